@@ -157,6 +157,31 @@ void SmtpClient::send(const SmtpSettings& settings, const QString& greetingName,
     m_socket->connectToHost(settings.host, quint16(port));
 }
 
+void SmtpClient::cancel()
+{
+    switch (m_state) {
+    case State::Idle:
+        return;
+    case State::Quit:
+        // Only the goodbye was outstanding: the exchange ends as it stands.
+        return finish(m_pendingError.isEmpty(), m_pendingError);
+    case State::Ehlo:
+    case State::Helo:
+    case State::Reset:
+    case State::MailFrom:
+    case State::RcptTo:
+        // The server reads a command next, so QUIT is understood as one.
+        // Elsewhere it would be taken as a login, as message text or as the
+        // start of a TLS handshake, and the connection is simply dropped.
+        m_socket->write("QUIT" + kCrLf);
+        m_socket->flush();
+        break;
+    default:
+        break;
+    }
+    finish(false, tr("Sending was cancelled"));
+}
+
 void SmtpClient::onConnected()
 {
     emit statusChanged(tr("Connected."));

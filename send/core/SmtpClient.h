@@ -41,6 +41,20 @@ public:
     // greetingName: the name given with EHLO/HELO. Ignored while busy.
     void send(const SmtpSettings& settings, const QString& greetingName, const Mail& mail);
 
+    // Ends the exchange at once on the user's wish: says QUIT when the server
+    // is waiting for a command, then drops the connection, and finishes with
+    // finished(false, "Sending was cancelled"). Once the server has accepted
+    // the message the outcome is known, and the exchange ends as sent.
+    // Does nothing while idle.
+    void cancel();
+    // True once the whole message has been written (the server's verdict
+    // outstanding, or the message accepted and only QUIT left): cancelling
+    // now cannot promise that nothing was sent.
+    bool messageMayHaveGone() const
+    {
+        return m_state == State::Message || (m_state == State::Quit && m_pendingError.isEmpty());
+    }
+
     // Doubles every dot that begins a line, so that no line of the message
     // can end the data early; makes sure the data ends with a line break.
     static QByteArray dotStuffed(const QByteArray& data);

@@ -28,6 +28,8 @@ public:
     // with finished().
     Status start(const SmtpSettings& settings, const HostIdentity& identity,
                  const FaxRequest& request);
+    // Ends a running exchange on the user's wish (see SmtpClient::cancel).
+    void cancel() { m_client.cancel(); }
 
 signals:
     void statusChanged(const QString& text);

@@ -8,6 +8,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -392,6 +394,182 @@ TEST(SmtpClientLifetime, CanGoInTheMiddleOfAnExchange)
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.commands().size() == 1; }, kWaitMs));
     client.reset();
     QTest::qWait(50);
+}
+
+} // namespace
+
+namespace {
+
+// A mail server inside the test process that answers like a willing server
+// until it receives a chosen command (or the whole message, "<message>"; or
+// at once, "<connect>", before its greeting), and from then on only listens:
+// what the client does after that is what a cancel must control.
+class HaltingSmtpServer : public QObject
+{
+public:
+    explicit HaltingSmtpServer(QString haltAt) : m_haltAt(std::move(haltAt))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_peer = m_server.nextPendingConnection();
+            QObject::connect(m_peer, &QTcpSocket::readyRead, this, [this] { read(); });
+            QObject::connect(m_peer, &QTcpSocket::disconnected, this, [this] { closed = true; });
+            receive(QStringLiteral("<connect>"), "220 halting.test ESMTP");
+        });
+    }
+    ~HaltingSmtpServer() override
+    {
+        if (m_peer)
+            m_peer->disconnect(this);
+    }
+
+    int port() const { return m_server.serverPort(); }
+
+    bool halted = false;
+    bool closed = false;
+    // What arrived once the server had halted.
+    QStringList afterHalt;
+
+private:
+    void read()
+    {
+        m_buffer += m_peer->readAll();
+        for (qsizetype end; (end = m_buffer.indexOf("\r\n")) >= 0;) {
+            const QByteArray line = m_buffer.left(end);
+            m_buffer.remove(0, end + 2);
+            if (m_inData) {
+                if (line == ".") {
+                    m_inData = false;
+                    receive("<message>", "250 2.0.0 accepted");
+                }
+                continue;
+            }
+            const QString command = QString::fromLatin1(line);
+            const QString verb = command.section(QLatin1Char(' '), 0, 0).toUpper();
+            if (verb == "EHLO")
+                receive(command, "250-halting.test\r\n250 8BITMIME");
+            else if (verb == "DATA")
+                m_inData = receive(command, "354 go ahead");
+            else if (verb == "QUIT")
+                receive(command, "221 bye");
+            else
+                receive(command, "250 OK");
+        }
+    }
+
+    // True when the reply went out.
+    bool receive(const QString& what, const QByteArray& reply)
+    {
+        if (halted) {
+            afterHalt << what;
+            return false;
+        }
+        if (what.startsWith(m_haltAt)) {
+            halted = true;
+            return false;
+        }
+        m_peer->write(reply + "\r\n");
+        return true;
+    }
+
+    QString m_haltAt;
+    QTcpServer m_server;
+    QTcpSocket* m_peer = nullptr; // child of m_server
+    QByteArray m_buffer;
+    bool m_inData = false;
+};
+
+struct CancelCase
+{
+    const char* name;
+    const char* haltAt;
+    bool mayHaveGone;
+    bool ok;
+    QString error;
+    QStringList afterHalt; // QUIT only where the server reads a command next
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SmtpCancelTest : public ::testing::TestWithParam<CancelCase>
+{
+};
+
+TEST_P(SmtpCancelTest, EndsAtOnceAndSaysQuitOnlyWhereACommandIsExpected)
+{
+    const CancelCase& c = GetParam();
+    HaltingSmtpServer server(QString::fromLatin1(c.haltAt));
+    SmtpSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = server.port();
+    SmtpClient client;
+    QSignalSpy finished(&client, &SmtpClient::finished);
+    client.send(settings, "name", sampleMail());
+    // The client sends a command only once it has read the reply before, so
+    // at the halt it has taken in everything the server said.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.halted; }, kWaitMs));
+    ASSERT_TRUE(client.isBusy());
+    EXPECT_EQ(client.messageMayHaveGone(), c.mayHaveGone);
+
+    client.cancel();
+
+    ASSERT_EQ(finished.size(), 1) << "the end comes at once, without waiting for the server";
+    EXPECT_EQ(finished.at(0).at(0).toBool(), c.ok);
+    EXPECT_EQ(finished.at(0).at(1).toString(), c.error);
+    EXPECT_FALSE(client.isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.closed; }, kWaitMs))
+        << "the connection is dropped";
+    EXPECT_EQ(server.afterHalt, c.afterHalt);
+    client.cancel();
+    EXPECT_EQ(finished.size(), 1) << "a second cancel finds nothing to end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, SmtpCancelTest,
+    ::testing::Values(
+        CancelCase{"Welcome", "<connect>", false, false, "Sending was cancelled", {}},
+        CancelCase{"Greeting", "EHLO", false, false, "Sending was cancelled", {"QUIT"}},
+        CancelCase{"Recipient", "RCPT", false, false, "Sending was cancelled", {"QUIT"}},
+        CancelCase{"DataGoAhead", "DATA", false, false, "Sending was cancelled", {}},
+        CancelCase{"WholeMessage", "<message>", true, false, "Sending was cancelled", {}},
+        CancelCase{"OnlyQuitLeft", "QUIT", true, true, "", {}}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
+
+TEST(SmtpClientCancel, DoesNothingWhileIdle)
+{
+    SmtpClient client;
+    QSignalSpy finished(&client, &SmtpClient::finished);
+    QSignalSpy status(&client, &SmtpClient::statusChanged);
+    client.cancel();
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_TRUE(status.isEmpty());
+    EXPECT_FALSE(client.isBusy());
+}
+
+TEST(SmtpClientCancel, LeavesTheClientReadyForTheNextExchange)
+{
+    SmtpTestServer server({"--stall", "connect"});
+    ASSERT_TRUE(server.isRunning());
+    SmtpClient client;
+    QSignalSpy finished(&client, &SmtpClient::finished);
+    QSignalSpy status(&client, &SmtpClient::statusChanged);
+    client.send(settingsFor(server), "name", sampleMail());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !status.isEmpty() && status.last().at(0).toString() == "Connected."; },
+        kWaitMs));
+    client.cancel();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).at(1).toString(), "Sending was cancelled");
+    EXPECT_EQ(status.last().at(0).toString(), "Disconnected.");
+    // The client is ready for the next exchange.
+    SmtpTestServer willing;
+    ASSERT_TRUE(willing.isRunning());
+    client.send(settingsFor(willing), "name", sampleMail());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, kWaitMs));
+    EXPECT_TRUE(finished.at(1).at(0).toBool()) << finished.at(1).at(1).toString().toStdString();
 }
 
 } // namespace

@@ -24,7 +24,8 @@ def parse_arguments():
                         help="offer AUTH CRAM-MD5 alone, never LOGIN")
     parser.add_argument("--reject-rcpt", action="store_true")
     parser.add_argument("--drop-in-data", action="store_true")
-    parser.add_argument("--stall", choices=["connect", "ehlo"])
+    parser.add_argument("--stall", choices=["connect", "ehlo", "data"],
+                        help="data: keep the whole message and never answer it")
     parser.add_argument("--no-ehlo", action="store_true", help="answer EHLO with 502")
     parser.add_argument("--refuse-starttls", action="store_true",
                         help="offer STARTTLS but answer it with 454")
@@ -69,6 +70,8 @@ class Handler:
 
     async def handle_DATA(self, server, session, envelope):
         self.recorder.message(session, envelope)
+        if self.options.stall == "data":
+            await asyncio.sleep(3600)
         return "250 Message accepted for delivery"
 
 
