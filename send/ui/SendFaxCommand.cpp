@@ -113,9 +113,12 @@ bool SendFaxCommand::writeFaxImage()
     std::vector<Page> pages = m_host.pages().pages();
     ApplyFaxImageParameters(pages, {settings.ChangeOutputDPI, settings.OutputDPI});
     const Status written = WriteFaxImage(pages, path);
-    if (!written.ok())
+    if (!written.ok()) {
         m_host.prompter().showError(written.text());
-    return written.ok();
+        return false;
+    }
+    m_writtenFaxImage = path;
+    return true;
 }
 
 FaxRequest SendFaxCommand::composeRequest(const AdditionalParameters& additional)
@@ -140,6 +143,9 @@ void SendFaxCommand::startInternalRelay(const AdditionalParameters& additional)
         m_progress->show();
         connect(&m_relay, &SmtpRelay::statusChanged, m_progress.data(),
                 &TFaxSendProgressForm::addStatus, Qt::UniqueConnection);
+        // The close box (and Escape) reject the window.
+        connect(m_progress.data(), &QDialog::rejected, this, &SendFaxCommand::onProgressClosed,
+                Qt::UniqueConnection);
     }
     const Status started = m_relay.start(SmtpSettings::fromIni(settings), *m_identity, request);
     if (!started.ok())
@@ -189,9 +195,29 @@ void SendFaxCommand::onRelayFinished(bool ok, const QString& errorText)
 {
     if (!m_running)
         return;
+    if (m_cancelling && !ok)
+        return endCancelled(errorText);
     if (!ok)
         return failSend(errorText);
     beginSuccessPath();
+}
+
+void SendFaxCommand::onProgressClosed()
+{
+    if (!m_running)
+        return;
+    if (m_successWait.isActive()) {
+        // The fax has gone; the wait was only there to let the user read the
+        // status lines, and closing the window says that has been done.
+        m_successWait.stop();
+        return finishSuccess();
+    }
+    if (!m_relay.client().isBusy())
+        return;
+    m_messageMayHaveGone = m_relay.client().messageMayHaveGone();
+    m_cancelling = true;
+    m_relay.cancel();
+    m_cancelling = false;
 }
 
 void SendFaxCommand::beginSuccessPath()
@@ -217,6 +243,21 @@ void SendFaxCommand::failSend(const QString& errorText)
     m_host.showWindow();
     m_host.prompter().showError(
         MessageFormat::Format(m_texts.text(QStringLiteral("SErrorInSend")), {errorText}));
+    emit completed(false);
+}
+
+void SendFaxCommand::endCancelled(const QString& text)
+{
+    // As after a failure: the fax image stays for the next attempt, the
+    // history is untouched; only the message is the plain reason.
+    m_running = false;
+    hideProgress();
+    m_host.showWindow();
+    m_host.prompter().showInformation(m_messageMayHaveGone
+                                          ? tr("%1, but the whole message had already gone out: "
+                                               "the server may still deliver the fax.")
+                                                .arg(text)
+                                          : text);
     emit completed(false);
 }
 

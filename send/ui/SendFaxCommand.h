@@ -51,6 +51,11 @@ public:
     SmtpRelay& relay() { return m_relay; }
     // True from the hand-over until completed().
     bool isRunning() const { return m_running; }
+    // The fax image this command has written, empty before the first
+    // attempt. It is this window's own temporary file.
+    QString writtenFaxImage() const { return m_writtenFaxImage; }
+    // The file at that path is no longer ours (the user saved over it).
+    void forgetFaxImage() { m_writtenFaxImage.clear(); }
 
     void acSendFaxExecute();
 
@@ -72,6 +77,8 @@ private:
     void onRelayFinished(bool ok, const QString& errorText);
     void finishSuccess();
     void failSend(const QString& errorText);
+    void endCancelled(const QString& text);
+    void onProgressClosed();
     void hideProgress();
 
     SendFaxHost& m_host;
@@ -83,5 +90,9 @@ private:
     QPointer<QObject> m_handOffOwner;
     SmtpRelay m_relay;
     QTimer m_successWait;
+    QString m_writtenFaxImage;
     bool m_running = false;
+    // Set while the user's cancel of the exchange is being carried out.
+    bool m_cancelling = false;
+    bool m_messageMayHaveGone = false;
 };

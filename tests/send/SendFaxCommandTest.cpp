@@ -1,5 +1,6 @@
 #include "send/ui/SendFaxCommand.h"
 
+#include "app/core/Prompter.h"
 #include "editor/core/PageList.h"
 #include "i18n/core/LocalizedConstants.h"
 #include "send/core/FileOpener.h"
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -321,6 +323,102 @@ TEST_F(SendFaxCommandTest, ProgressWindowStaysShownThroughTheFinalWait)
     ASSERT_TRUE(completed.wait(kWaitMs));
     EXPECT_FALSE(progress.isVisible());
     EXPECT_TRUE(host.closed);
+}
+
+// Closing "Sending mail" with its close box (or Escape) while the exchange
+// runs: the window as after a failure, the plain reason, and a later attempt
+// that goes through.
+TEST_F(SendFaxCommandTest, ClosingTheProgressWindowCancelsTheExchange)
+{
+    {
+        SmtpTestServer stalled({"--stall", "ehlo"});
+        ASSERT_TRUE(stalled.isRunning());
+        host.ini.EMailServerPort = stalled.port();
+        QSignalSpy completed(&command, &SendFaxCommand::completed);
+        command.acSendFaxExecute();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.commands().size() == 1; }, kWaitMs));
+        ASSERT_TRUE(progress.isVisible());
+
+        progress.close();
+
+        ASSERT_EQ(completed.size(), 1);
+        EXPECT_FALSE(completed.at(0).at(0).toBool());
+        EXPECT_EQ(host.prompts.texts(), QStringList{"Sending was cancelled"});
+        EXPECT_EQ(host.prompts.shown().at(0).icon, Prompter::Icon::Information);
+        EXPECT_FALSE(command.isRunning());
+        EXPECT_TRUE(host.visible);
+        EXPECT_FALSE(progress.isVisible());
+        EXPECT_TRUE(progress.statusLines().contains("Disconnected."));
+        EXPECT_TRUE(QFile::exists(faxImagePath()));
+        EXPECT_EQ(command.writtenFaxImage(), faxImagePath());
+        EXPECT_EQ(host.ini.LastFaxNumbers, QStringList{"999 (Older)"});
+        EXPECT_FALSE(host.sent);
+        EXPECT_FALSE(host.closed);
+        EXPECT_EQ(host.saveCount, 0);
+    }
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    host.ini.EMailServerPort = server.port();
+    QSignalSpy completed(&command, &SendFaxCommand::completed);
+    ASSERT_TRUE(runToEnd(completed));
+    EXPECT_TRUE(completed.at(0).at(0).toBool());
+    EXPECT_EQ(server.messages().size(), 1u);
+}
+
+TEST_F(SendFaxCommandTest, CancelAfterTheWholeMessageSaysTheFaxMayStillGo)
+{
+    SmtpTestServer server({"--stall", "data"});
+    ASSERT_TRUE(server.isRunning());
+    host.ini.EMailServerPort = server.port();
+    QSignalSpy completed(&command, &SendFaxCommand::completed);
+    command.acSendFaxExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.messages().size() == 1; }, kWaitMs));
+
+    progress.close();
+
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_FALSE(completed.at(0).at(0).toBool());
+    ASSERT_EQ(host.prompts.texts().size(), 1);
+    EXPECT_TRUE(host.prompts.texts().at(0).startsWith("Sending was cancelled, but the whole"))
+        << host.prompts.texts().at(0).toStdString();
+    EXPECT_TRUE(host.visible);
+    EXPECT_TRUE(QFile::exists(faxImagePath()));
+    EXPECT_EQ(host.ini.LastFaxNumbers, QStringList{"999 (Older)"});
+}
+
+// The fax went: closing the window during the wait after it only ends the
+// wait early, it undoes nothing.
+TEST_F(SendFaxCommandTest, ClosingTheProgressWindowInTheFinalWaitKeepsTheSend)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    host.ini.EMailServerPort = server.port();
+    command.setSuccessWait(60 * 1000);
+    QSignalSpy accepted(&command.relay(), &SmtpRelay::finished);
+    QSignalSpy completed(&command, &SendFaxCommand::completed);
+    command.acSendFaxExecute();
+    ASSERT_TRUE(accepted.wait(kWaitMs));
+    ASSERT_TRUE(completed.isEmpty());
+
+    progress.close();
+
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_TRUE(completed.at(0).at(0).toBool());
+    EXPECT_TRUE(host.prompts.texts().isEmpty()) << host.prompts.texts().join('|').toStdString();
+    EXPECT_TRUE(host.sent);
+    EXPECT_TRUE(host.closed);
+    EXPECT_EQ(host.saveCount, 1);
+    EXPECT_EQ(host.ini.LastFaxNumbers.value(0), host.numberText);
+    EXPECT_EQ(server.messages().size(), 1u);
+}
+
+TEST_F(SendFaxCommandTest, ClosingTheProgressWindowOfNoSendOfOursDoesNothing)
+{
+    progress.show();
+    progress.close();
+    EXPECT_TRUE(host.prompts.texts().isEmpty());
+    EXPECT_TRUE(host.visible);
+    EXPECT_TRUE(command.writtenFaxImage().isEmpty());
 }
 
 TEST_F(SendFaxCommandTest, RetryAfterFailureSendsAFreshRequest)
