@@ -1,5 +1,6 @@
 #include "app/cli/CliSender.h"
 
+#include "app/cli/TerminationSignals.h"
 #include "app/core/TempFolder.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -132,6 +134,8 @@ Status CliSender::handToMailProgram(const FaxRequest& request)
                                                  QDateTime::currentDateTime(), {});
     if (!started.ok())
         onRelayFinished(false, started.text());
+    else
+        m_handingToMailProgram = !m_ended;
     return Status::success();
 }
 
@@ -214,6 +218,8 @@ Status CliSender::writeMessage(const FaxRequest& request)
 
 void CliSender::onRelayFinished(bool ok, const QString& errorText)
 {
+    if (m_ended)
+        return;
     if (!ok)
         return end(
             kExitRelayFailed,
@@ -227,8 +233,33 @@ void CliSender::onRelayFinished(bool ok, const QString& errorText)
     end(kExitHandedOver);
 }
 
+void CliSender::interrupt(int signalNumber)
+{
+    if (m_ended)
+        return;
+    QString outcome = QStringLiteral("nothing was sent");
+    SmtpClient& client = m_relay.client();
+    if (client.isBusy() && client.messageMayHaveGone())
+        outcome = QStringLiteral("the whole message had gone to the server, so the fax may "
+                                 "have been sent");
+    else if (m_handingToMailProgram)
+        outcome = QStringLiteral("the mail program may already have the message");
+    const QString what =
+        signalNumber == SIGINT ? QStringLiteral("interrupted") : QStringLiteral("terminated");
+    end(TerminationSignals::exitCodeFor(signalNumber),
+        QStringLiteral("%1: %2; %3").arg(QCoreApplication::applicationName(), what, outcome));
+    // Its finished() comes too late to change the outcome (end() has run).
+    m_relay.cancel();
+}
+
 void CliSender::end(int exitCode, const QString& errorLine)
 {
+    // The first end wins: a relay that finishes after an interrupt, or a
+    // second signal, changes nothing.
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_handingToMailProgram = false;
     if (!errorLine.isEmpty())
         printLine(stderr, errorLine);
     // The image is a temporary file of this run: it goes whatever happened.

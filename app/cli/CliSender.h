@@ -22,6 +22,9 @@ public:
     explicit CliSender(SendOptions options, QObject* parent = nullptr);
 
     void start();
+    // SIGINT or SIGTERM: ends the exchange, removes the fax image and ends
+    // with the signal's exit status and a line on what may have gone out.
+    void interrupt(int signalNumber);
 
 signals:
     void done(int exitCode);
@@ -43,4 +46,7 @@ private:
     QString m_faxImagePath;
     HostIdentity m_identity;
     SmtpRelay m_relay;
+    // The message is with the mail program's hand-over (relay 0).
+    bool m_handingToMailProgram = false;
+    bool m_ended = false;
 };

@@ -2,6 +2,7 @@
 // settings of the desktop program. No widgets: it runs without a display.
 #include "app/cli/CliSender.h"
 #include "app/cli/SendOptions.h"
+#include "app/cli/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
     }
 
     CliSender sender(options.value());
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &sender,
+                     &CliSender::interrupt);
     int exitCode = CliSender::kExitUsage;
     QObject::connect(&sender, &CliSender::done, &app, [&exitCode](int code) {
         exitCode = code;

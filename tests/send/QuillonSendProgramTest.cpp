@@ -12,8 +12,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -231,6 +234,68 @@ TEST_F(QuillonSendProgramTest, RelayFailureExitsWithThreeAndTheSendErrorText)
     EXPECT_TRUE(history().isEmpty());
     EXPECT_TRUE(faxImagesLeft().isEmpty());
 }
+
+// The program is stopped by a signal while the server keeps it waiting: it
+// ends its exchange, removes its fax image and says in one line whether
+// anything may have gone out.
+struct SignalCase
+{
+    const char* name;
+    int signalNumber;
+    const char* stallAt;
+    int exitCode;
+    const char* message;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class QuillonSendSignalTest : public QuillonSendProgramTest,
+                              public ::testing::WithParamInterface<SignalCase>
+{
+};
+
+TEST_P(QuillonSendSignalTest, EndsTheExchangeRemovesTheFaxImageAndSaysSo)
+{
+    const SignalCase& c = GetParam();
+    SmtpTestServer server({"--stall", c.stallAt});
+    ASSERT_TRUE(server.isRunning());
+    writeSettings(server.port());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", tempFolder());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUILLON_SEND_EXE),
+                  {"--settings", settingsFile, "-n", kNumber, tiffDocument});
+    ASSERT_TRUE(program.waitForStarted());
+    const bool atMessage = std::string(c.stallAt) == "data";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return atMessage ? server.messages().size() == 1 : server.commands().size() == 1; },
+        30000));
+    EXPECT_EQ(faxImagesLeft().size(), 1);
+
+    ASSERT_EQ(::kill(pid_t(program.processId()), c.signalNumber), 0);
+
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.exitCode);
+    EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardError()), QString(c.message) + "\n");
+    EXPECT_TRUE(faxImagesLeft().isEmpty());
+    EXPECT_TRUE(history().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, QuillonSendSignalTest,
+    ::testing::Values(SignalCase{"InterruptAtTheGreeting", SIGINT, "ehlo", 130,
+                                 "quillon2-send: interrupted; nothing was sent"},
+                      SignalCase{"TerminateAtTheGreeting", SIGTERM, "ehlo", 143,
+                                 "quillon2-send: terminated; nothing was sent"},
+                      SignalCase{"InterruptAfterTheWholeMessage", SIGINT, "data", 130,
+                                 "quillon2-send: interrupted; the whole message had gone to the "
+                                 "server, so the fax may have been sent"}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 } // namespace
 
