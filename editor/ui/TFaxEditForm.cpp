@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -46,6 +47,12 @@ quint32 ToColorRef(const QColor& colour)
 {
     return static_cast<quint32>(colour.red()) | (static_cast<quint32>(colour.green()) << 8) |
            (static_cast<quint32>(colour.blue()) << 16);
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && !b.isEmpty() &&
+           QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 QString AskSaveFileName(QWidget* parent)
@@ -103,6 +110,12 @@ TFaxEditForm::~TFaxEditForm()
     // FormDestroy: the fax image of a sent fax is of no further use.
     if (FSent && !FDocumentFile.isEmpty())
         QFile::remove(FDocumentFile);
+    // Nor is the one of a failed or cancelled attempt once the window goes:
+    // it was kept only for the next attempt. Only the file the send command
+    // wrote goes, never a document of the user's.
+    const QString faxImage = FSendCommand->writtenFaxImage();
+    if (!faxImage.isEmpty())
+        QFile::remove(faxImage);
 }
 
 void TFaxEditForm::setBuiltInTexts()
@@ -481,6 +494,10 @@ void TFaxEditForm::acFileSaveExecute()
         const Status written = WriteFaxImage(pages, fileName);
         if (!written.ok())
             m_host.prompter().showError(written.text());
+        // Saved over the fax image of an earlier attempt, the file is now
+        // the user's document and must outlive the window.
+        if (SameFile(fileName, FSendCommand->writtenFaxImage()))
+            FSendCommand->forgetFaxImage();
     }
     // Also after a cancelled dialog: edits dropped at the question go now.
     LoadPage(FCurrentPage);

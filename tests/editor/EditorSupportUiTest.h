@@ -32,8 +32,11 @@ public:
         return false;
     }
     Prompter& prompter() override { return prompts; }
+    TFaxSendProgressForm* sendProgress() override { return progress; }
 
     TIni settings;
+    // The shared "Sending mail" window, when a test wants one.
+    TFaxSendProgressForm* progress = nullptr;
     ScriptedPrompter prompts;
     int settingsSaves = 0;
     int optionsShown = 0;
