@@ -327,7 +327,7 @@ void TFaxHideForm::AddPagesToEditor(TFaxEditForm* editor, const std::vector<Page
     // The chosen editor may have been closed while the dialog was open.
     if (!editor)
         return;
-    editor->pages().append(pages);
+    editor->AppendPages(pages);
     editor->raise();
     editor->activateWindow();
 }

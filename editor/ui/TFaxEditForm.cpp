@@ -458,6 +458,12 @@ void TFaxEditForm::LabelPages()
         FPageThumbnails->setCaption(i, PageCaption(i, pageWord));
 }
 
+void TFaxEditForm::AppendPages(const std::vector<Page>& pages)
+{
+    FPages->append(pages);
+    LabelPages();
+}
+
 void TFaxEditForm::TBPopupMenu1Popup()
 {
     // Merging needs at least two layers chosen in the layer list.

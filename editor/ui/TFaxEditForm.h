@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/core/DocumentIntake.h"
+#include "editor/core/Page.h"
 #include "send/ui/SendFaxHost.h"
 
 #include <QFont>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class EditorActions;
 class EditorHost;
@@ -94,6 +96,9 @@ public:
     void LoadPage(int index);
     // Captions every page thumbnail "Page 1", "Page 2", ...
     void LabelPages();
+    // Appends pages from elsewhere (a document taken in later) and captions
+    // them like the document's own.
+    void AppendPages(const std::vector<Page>& pages);
 
     // Replaces the save dialog (tests choose the name themselves).
     void setSaveFileNameChooser(FileNameChooser chooser);

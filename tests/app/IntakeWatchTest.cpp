@@ -234,6 +234,12 @@ TEST_F(IntakeStart, AddAppendsTheIncomingPagesToTheLastListedDocument)
     EXPECT_EQ(editors.at(0)->pages().count(), 1);
     ASSERT_EQ(editors.at(1)->pages().count(), 3);
     EXPECT_EQ(editors.at(1)->pages().page(2).width(), 201);
+    // The added pages are captioned like the document's own.
+    const QAbstractItemModel* thumbnails = editors.at(1)->imvDoc()->model();
+    QStringList captions;
+    for (int row = 0; row < thumbnails->rowCount(); ++row)
+        captions << thumbnails->index(row, 0).data(Qt::DisplayRole).toString();
+    EXPECT_EQ(captions, QStringList({"Page 1", "Page 2", "Page 3"}));
     EXPECT_TRUE(QFile::exists(path)) << "the handed-over file stays where it is";
     EXPECT_EQ(form.NewDocForm().openDocumentCount(), 0);
     EXPECT_TRUE(form.NewDocForm().incomingPages().empty());
