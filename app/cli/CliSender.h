@@ -22,12 +22,16 @@ public:
     explicit CliSender(SendOptions options, QObject* parent = nullptr);
 
     void start();
+    // The gateway every request goes to: the build's, unless a test gives
+    // one of its own.
+    void setGatewayAddress(const QString& address) { m_gatewayAddress = address; }
 
 signals:
     void done(int exitCode);
 
 private:
     Status prepare();
+    void chooseLanguage();
     Status readMultiAddressList(AdditionalParameters& additional) const;
     Status writeFaxImage();
     Status writeMessage(const FaxRequest& request);
@@ -41,6 +45,7 @@ private:
     TIni m_ini;
     QString m_settingsFile;
     QString m_faxImagePath;
+    QString m_gatewayAddress;
     HostIdentity m_identity;
     SmtpRelay m_relay;
 };

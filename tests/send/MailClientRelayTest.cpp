@@ -289,7 +289,8 @@ TEST_F(MailClientRelayTest, MultiAddressModeAttachesTheListAndNamesItLast)
     const QStringList attached = mailto.values("attach");
     ASSERT_EQ(attached.size(), 2);
     EXPECT_TRUE(attached[1].endsWith("/multyfax_20150305_090700.txt"));
-    EXPECT_EQ(testfiles::read(attached[1]), MessageCharset::encode("123456 (Первый)\r\n7890\r\n"));
+    EXPECT_EQ(testfiles::read(attached[1]),
+              MessageCharset::encodeWindows1251("123456 (Первый)\r\n7890\r\n"));
     const QStringList lines = mailto.value("body").split("\r\n");
     EXPECT_EQ(lines.value(lines.size() - 2), "X-FaxFile=file_20150305090700123.tif");
     EXPECT_EQ(lines.last(), "X-MultyFax=" + attached[1]);

@@ -78,6 +78,7 @@ protected:
         host.ini.ReplyAddress = "client@example.com";
         host.ini.CardName = "4711";
         command.setSuccessWait(10);
+        command.setGatewayAddress(QUILLON_TEST_GATEWAY);
     }
 
     QString faxImagePath() const { return folder.filePath("file_20150305090700123.tif"); }
