@@ -299,6 +299,22 @@ TEST_F(MailClientRelayTest, MultiAddressModeAttachesTheListAndNamesItLast)
         << "the list file in the temporary folder is gone, the mail program has its copy";
 }
 
+TEST_F(MailClientRelayTest, ListFileWindows1251CannotHoldIsWrittenInUtf8)
+{
+    request.additional.multiFax = true;
+    request.additional.multiFaxNumbers = {"123456 (Müller, 李)", "7890 (Второй)"};
+
+    const auto [status, arguments] = runRelay();
+
+    ASSERT_TRUE(status.ok());
+    const QStringList attached =
+        RecordingMailDesktop::parseMailto(arguments.value(0)).values("attach");
+    ASSERT_EQ(attached.size(), 2);
+    EXPECT_EQ(testfiles::read(attached[1]),
+              QString("123456 (Müller, 李)\r\n7890 (Второй)\r\n").toUtf8())
+        << "no letter may turn into the byte 0x1A";
+}
+
 // The send command does not look at the hand-off's outcome; the relay still
 // reports the failure through the control's event for whoever listens.
 TEST_F(MailClientRelayTest, FailedHandOffStillCountsAsHandedOver)
