@@ -35,6 +35,9 @@ protected:
         WriteTestTiff(path, MixedDocument());
         TFaxEditForm& editor = openEditor(path);
         editor.sendCommand().setSuccessWait(10);
+        // The build's own gateway address may be the placeholder, which no
+        // send accepts.
+        editor.sendCommand().setGatewayAddress(QStringLiteral("fax@gateway.example.net"));
         editor.cbFaxNumber()->setEditText(QStringLiteral("123456 (scan)"));
         return editor;
     }
