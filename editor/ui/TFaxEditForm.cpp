@@ -186,6 +186,7 @@ void TFaxEditForm::connectControls()
     connect(m_chrome->cbPrintCopy, &QCheckBox::toggled, this, &TFaxEditForm::cbPrintCopyClick);
     connect(m_chrome->TrackBar2, &QSlider::valueChanged, this, &TFaxEditForm::TrackBar2Change);
     connect(m_chrome->ImageEnView1, &PageView::zoomChanged, this, &TFaxEditForm::ImageEnView1Zoom);
+    connectLayerControls();
 }
 
 // --- Document lifecycle -----------------------------------------------------
@@ -251,6 +252,9 @@ void TFaxEditForm::FormActivate()
         m_chrome->ImageEnView1->setLayers(LayerStack());
     }
     FActivatedOnce = true;
+    // Resizing keeps proportions again after every activation, whatever the
+    // "Aspect Ratio" check mark shows.
+    m_chrome->ImageEnView1->setKeepAspectRatio(true);
     UpdateLayerPanel();
     UpdateLayerList();
 }
@@ -444,17 +448,6 @@ void TFaxEditForm::LabelPages()
     for (int i = 0; i < FPages->count(); ++i)
         FPageThumbnails->setCaption(i, PageCaption(i, pageWord));
 }
-
-void TFaxEditForm::TBPopupMenu1Popup()
-{
-    // Merging needs at least two layers chosen in the layer list.
-    action(QStringLiteral("acLayerMerge"))
-        ->setEnabled(m_chrome->imvLayers->selectedRows().size() > 1);
-}
-
-void TFaxEditForm::UpdateLayerPanel() {}
-
-void TFaxEditForm::UpdateLayerList() {}
 
 // --- Commands -----------------------------------------------------------------
 
