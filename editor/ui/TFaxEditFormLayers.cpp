@@ -460,7 +460,7 @@ void TFaxEditForm::acLayerRotateExecute()
     // A resized layer keeps its scale; a layer above the page turns about
     // its centre.
     const QSize before = layer->size();
-    const QPoint centre = layer->rect().center();
+    const QPoint centre = layer->position + QPoint(before.width() / 2, before.height() / 2);
     if (!layer->displaySize.isEmpty() && !layer->image.isNull()) {
         layer->displaySize =
             QSize(std::max(1, static_cast<int>(std::lround(rotated.width() * before.width() /

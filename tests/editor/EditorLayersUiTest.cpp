@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -500,4 +501,47 @@ TEST_F(EditorLayersUiTest, ASentFaxCarriesTheLayerAsTheViewShowsIt)
     };
     EXPECT_EQ(pixel(250, 170), 0) << "inside the layer";
     EXPECT_EQ(pixel(50, 50), 255) << "outside it";
+}
+
+TEST_F(EditorLayersUiTest, RotateLayerTurnsThePictureAboutItsCentre)
+{
+    openPage();
+    addPictureLayer(kPictureSize, Qt::red, {100, 100});
+    form->setRotationChooser([](QWidget*, const QImage&) { return std::optional<double>(90.0); });
+
+    form->action(QStringLiteral("acLayerRotate"))->trigger();
+
+    EXPECT_EQ(layers().layer(1).rect(), QRect(125, 75, 50, 100));
+    EXPECT_TRUE(layers().changedMark());
+}
+
+TEST_F(EditorLayersUiTest, TheRotateDialogPreviewsAtOnceUnlessUnlocked)
+{
+    LayerRotateDialog dialog(Filled(kPictureSize, Qt::red));
+    auto* lock = dialog.findChild<QCheckBox*>(QStringLiteral("cbLockPreview"));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->isChecked());
+
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btRotate90")), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(dialog.angle(), 90.0);
+    EXPECT_EQ(dialog.preview().size(), QSize(50, 100));
+
+    lock->setChecked(false);
+    dialog.setAngle(180.0);
+    EXPECT_EQ(dialog.preview().size(), QSize(50, 100)) << "waits for Preview";
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btPreview")), Qt::LeftButton);
+    EXPECT_EQ(dialog.preview().size(), kPictureSize);
+}
+
+TEST_F(EditorLayersUiTest, TheOpenPictureDialogPreviewsTheChosenFile)
+{
+    const QString picture = writePicture(QStringLiteral("preview.png"), kPictureSize, Qt::green);
+    OpenPictureDialog dialog;
+
+    dialog.showPreview(picture);
+
+    EXPECT_FALSE(dialog.previewPicture()->pixmap().isNull());
+    EXPECT_EQ(dialog.previewDetails()->text(), QStringLiteral("100 x 50 pixels"));
+    dialog.showPreview(userPath(QStringLiteral("missing.png")));
+    EXPECT_TRUE(dialog.previewPicture()->pixmap().isNull());
 }

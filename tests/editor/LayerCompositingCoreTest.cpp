@@ -166,3 +166,42 @@ TEST(LayerGeometry, EachGripMovesItsOwnEdges)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LayerRotation, BlackAndWhiteTurnsCrispColourTurnsSmoothCornersStayClear)
+{
+    QImage bilevel(40, 20, QImage::Format_ARGB32);
+    bilevel.fill(Qt::white);
+    for (int x = 0; x < 40; ++x)
+        bilevel.setPixel(x, 10, qRgb(0, 0, 0));
+    QImage colour = bilevel.copy();
+    colour.fill(Qt::white);
+    for (int x = 0; x < 40; ++x)
+        colour.setPixel(x, 10, qRgb(200, 0, 0));
+    struct Case
+    {
+        const char* label;
+        QImage picture;
+        bool expectOnlyBlackWhiteOrClear;
+    };
+    const Case cases[] = {{"black and white", bilevel, true}, {"colour", colour, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QImage turned = RotatedLayerImage(c.picture, 30.0);
+        EXPECT_GT(turned.width(), c.picture.width());
+        EXPECT_EQ(qAlpha(turned.pixel(0, 0)), 0) << "a corner the turn added";
+        bool onlyTwoColours = true;
+        for (int y = 0; y < turned.height(); ++y)
+            for (int x = 0; x < turned.width(); ++x) {
+                const QRgb pixel = turned.pixel(x, y);
+                if (qAlpha(pixel) != 0 && pixel != 0xff000000u && pixel != 0xffffffffu)
+                    onlyTwoColours = false;
+            }
+        EXPECT_EQ(onlyTwoColours, c.expectOnlyBlackWhiteOrClear);
+    }
+    EXPECT_EQ(RotatedLayerImage(bilevel, 90.0).size(), QSize(20, 40));
+    EXPECT_EQ(RotatedLayerImage(bilevel, 90.0).pixel(9, 0), 0xff000000u);
+}
+
+} // namespace
