@@ -545,3 +545,23 @@ TEST_F(EditorLayersUiTest, TheOpenPictureDialogPreviewsTheChosenFile)
     dialog.showPreview(userPath(QStringLiteral("missing.png")));
     EXPECT_TRUE(dialog.previewPicture()->pixmap().isNull());
 }
+
+// For looking at by eye: QUILLON_SCREENSHOT_DIR=/some/folder saves the window
+// with a layer in the middle of a drag, its frame and grips, and the list.
+TEST_F(EditorLayersUiTest, ScreenshotOfALayerBeingDragged)
+{
+    const QString folder = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set QUILLON_SCREENSHOT_DIR to save the screenshot";
+    openPage();
+    form->action(QStringLiteral("acViewShowLayersBox"))->setChecked(true);
+    addPictureLayer(kPictureSize, Qt::blue, {20, 20});
+    addPictureLayer(kPictureSize, Qt::red, {100, 100});
+    const QPoint from = at({130, 120});
+    QTest::mousePress(view().viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view().viewport(), from + QPoint(40, 30));
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/layers-drag.png")));
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, from + QPoint(40, 30));
+}
