@@ -482,6 +482,7 @@ TEST_F(EditorLayersUiTest, ASentFaxCarriesTheLayerAsTheViewShowsIt)
     host.settings.CardName = QStringLiteral("4711");
     openPage();
     form->sendCommand().setSuccessWait(10);
+    form->sendCommand().setGatewayAddress(QStringLiteral("fax@gateway.example.net"));
     form->cbFaxNumber()->setEditText(QStringLiteral("123456 (layer)"));
     addPictureLayer(kPictureSize, Qt::black, {200, 150});
     slider(QStringLiteral("TrackBar1"))->setValue(255);
