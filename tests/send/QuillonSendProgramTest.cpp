@@ -60,6 +60,7 @@ protected:
                          QStringLiteral("[Email]\nEMailServer=127.0.0.1\n"
                                         "EMailServerPort=%1\n"
                                         "[Common]\nEMailSendMethod=1\nHistoryCount=20\n"
+                                        "DefaultPrinter=Office Laser\n"
                                         "[Info]\nCardName=4711\nPassMode=1\n"
                                         "ReplyAddress=client@example.com\n")
                              .arg(port)
@@ -122,6 +123,8 @@ TEST_F(QuillonSendProgramTest, SendsEveryPageOfEveryDocumentAndRecordsTheNumber)
     EXPECT_EQ(pages.value().size(), 3u);
 
     EXPECT_EQ(history().value(0), kNumber);
+    // This program has no printers: the desktop program's choice stays.
+    EXPECT_TRUE(testfiles::read(settingsFile).contains("\nDefaultPrinter=Office Laser\n"));
     EXPECT_TRUE(faxImagesLeft().isEmpty());
 }
 
@@ -284,6 +287,8 @@ TEST_F(QuillonSendDesktopRelayTest, MessageFileIsSavedAndOpened)
     const QJsonObject parsed = messageparser::parse(testfiles::read(opened.first()));
     EXPECT_EQ(messageparser::header(parsed, "Subject"), kNumber);
     EXPECT_EQ(history().value(0), kNumber);
+    // This program has no printers: the desktop program's choice stays.
+    EXPECT_TRUE(testfiles::read(settingsFile).contains("\nDefaultPrinter=Office Laser\n"));
     EXPECT_TRUE(faxImagesLeft().isEmpty());
 }
 
