@@ -66,6 +66,7 @@ protected:
                                         "EMailServerPort=%1\n"
                                         "[Common]\nEMailSendMethod=1\nHistoryCount=20\n"
                                         "LanguageID=%3\n"
+                                        "DefaultPrinter=Office Laser\n"
                                         "[Info]\nCardName=4711\nPassMode=1\n"
                                         "ReplyAddress=%2\n")
                              .arg(port)
@@ -132,6 +133,8 @@ TEST_F(QuillonSendProgramTest, SendsEveryPageOfEveryDocumentAndRecordsTheNumber)
     EXPECT_EQ(pages.value().size(), 3u);
 
     EXPECT_EQ(history().value(0), kNumber);
+    // This program has no printers: the desktop program's choice stays.
+    EXPECT_TRUE(testfiles::read(settingsFile).contains("\nDefaultPrinter=Office Laser\n"));
     EXPECT_TRUE(faxImagesLeft().isEmpty());
     EXPECT_EQ(messageparser::header(parsed, "To"), QUILLON_TEST_GATEWAY);
     EXPECT_TRUE(parsed.value("message_id_defects").toArray().isEmpty());
@@ -418,6 +421,8 @@ TEST_F(QuillonSendDesktopRelayTest, MessageFileIsSavedAndOpened)
     const QJsonObject parsed = messageparser::parse(testfiles::read(opened.first()));
     EXPECT_EQ(messageparser::header(parsed, "Subject"), kNumber);
     EXPECT_EQ(history().value(0), kNumber);
+    // This program has no printers: the desktop program's choice stays.
+    EXPECT_TRUE(testfiles::read(settingsFile).contains("\nDefaultPrinter=Office Laser\n"));
     EXPECT_TRUE(faxImagesLeft().isEmpty());
 }
 
