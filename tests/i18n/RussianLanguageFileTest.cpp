@@ -2,29 +2,21 @@
 // file of its own language, UTF-8, and it gives every named text and every
 // caption, hint and list item of every window. A failure lists what is
 // missing, ready to be translated.
-#include "app/ui/TNewDocForm.h"
-#include "editor/ui/EditorHost.h"
-#include "editor/ui/TFaxEditForm.h"
 #include "i18n/core/LanguageFile.h"
+#include "i18n/core/LanguageManager.h"
 #include "i18n/core/LocalizedConstants.h"
 #include "i18n/ui/LanguageController.h"
-#include "send/ui/TAddParamForm.h"
-#include "send/ui/TFaxSendProgressForm.h"
-#include "settings/core/TIni.h"
-#include "settings/ui/TFaxOptionsForm.h"
-#include "settings/ui/TFaxStartConfigFTForm.h"
-#include "settings/ui/TFaxStartConfigForm.h"
 
+#include "tests/i18n/ProgramWindows.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TestFiles.h"
 
+#include <QComboBox>
 #include <QStringDecoder>
+#include <QTabWidget>
+#include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <iostream>
-#include <memory>
 
 namespace {
 
@@ -69,72 +61,85 @@ TEST(RussianLanguageFile, TranslatesEveryConstantKeepingItsPlaceholders)
     EXPECT_TRUE(missing.isEmpty()) << missing.join("\n").toStdString();
 }
 
-// Just enough of the process for an editor window to open.
-class QuietHost : public EditorHost
+// The text a window shows for an entry "objectName.property" of its section.
+QString shownText(QWidget& window, const QString& key)
 {
-public:
-    QuietHost(TIni& settings, Prompter& prompter) : m_settings(settings), m_prompter(prompter) {}
-    TIni& Settings() override { return m_settings; }
-    void SaveSettings() override {}
-    bool ShowOptions() override { return false; }
-    Prompter& prompter() override { return m_prompter; }
+    const int dot = key.lastIndexOf(QLatin1Char('.'));
+    const QString name = key.left(dot);
+    const QString property = key.mid(dot + 1);
+    QObject* object = window.objectName() == name ? &window : window.findChild<QObject*>(name);
+    if (!object)
+        return QStringLiteral("<no object %1>").arg(name);
+    QStringList items;
+    if (property == QLatin1String("items")) {
+        if (auto* box = qobject_cast<QComboBox*>(object)) {
+            for (int i = 0; i < box->count(); ++i)
+                items << box->itemText(i);
+        }
+        return LanguageFile::joinItems(items);
+    }
+    if (property == QLatin1String("tabs")) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(object)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                items << tabs->tabText(i);
+        }
+        return LanguageFile::joinItems(items);
+    }
+    return object->property(property.toLatin1().constData()).toString();
+}
 
-private:
-    TIni& m_settings;
-    Prompter& m_prompter;
-};
-
-struct Window
-{
-    const char* section;
-    std::function<std::unique_ptr<QWidget>(TIni&, Prompter&)> make;
-    // What the window's own controller leaves alone, for a window that does
-    // not attach one yet.
-    QStringList untranslated = {};
-};
-
-const Window kWindows[] = {
-    {"FaxOptionsForm", [](TIni& s, Prompter&) { return std::make_unique<TFaxOptionsForm>(s); }},
-    {"FaxStartConfigForm",
-     [](TIni& s, Prompter& p) { return std::make_unique<TFaxStartConfigForm>(s, p); }},
-    {"FaxStartConfigFTForm",
-     [](TIni&, Prompter& p) { return std::make_unique<TFaxStartConfigFTForm>(p); }},
-    {"NewDocForm", [](TIni&, Prompter&) { return std::make_unique<TNewDocForm>(); }},
-    {"AddParamForm",
-     [](TIni&, Prompter& p) { return std::make_unique<TAddParamForm>(p); },
-     {"IdMessage1", "Edit2", "Edit6"}},
-    {"FaxSendProgressForm",
-     [](TIni&, Prompter&) { return std::make_unique<TFaxSendProgressForm>(); }},
-    {"FaxEditForm",
-     [](TIni& s, Prompter& p) {
-         // The window keeps a reference to its host for its whole life.
-         static std::unique_ptr<QuietHost> host;
-         host = std::make_unique<QuietHost>(s, p);
-         return std::make_unique<TFaxEditForm>(*host);
-     }},
-};
-
+// Every window as the program opens it finds its texts in the file: a window
+// made without its controller, or whose widgets have no names, fails here.
 TEST(RussianLanguageFile, TranslatesEveryTextOfEveryWindow)
 {
     const LanguageFile file = russian();
-    TIni settings;
-    settings.LoadFromStrings({});
     ScriptedPrompter prompter;
+    ProgramStart start(kRussian, prompter);
+    ASSERT_TRUE(start.ok());
     QStringList missing;
-    for (const Window& window : kWindows) {
-        const std::unique_ptr<QWidget> widget = window.make(settings, prompter);
-        const LanguageController* controller = LanguageController::of(widget.get());
-        if (!controller)
-            controller = new LanguageController(widget.get(), window.section, window.untranslated);
-        EXPECT_EQ(controller->section(), QLatin1String(window.section));
-        // A window whose widgets have no names cannot be translated at all;
-        // say so without failing, the window's owner names them.
-        if (controller->entries().empty())
-            std::cerr << window.section << ": no named widgets, nothing can be translated\n";
-        missing << controller->MissingIn(file);
+    for (const ProgramWindow& window : programWindows()) {
+        SCOPED_TRACE(window.name.toStdString());
+        window.open(start, [&](QWidget& widget) {
+            const LanguageController* controller = LanguageController::of(&widget);
+            ASSERT_TRUE(controller) << "no language controller";
+            EXPECT_EQ(controller->section(), window.section);
+            EXPECT_FALSE(controller->entries().empty()) << "no named texts";
+            missing << controller->MissingIn(file);
+        });
     }
     EXPECT_TRUE(missing.isEmpty()) << missing.size() << " missing:\n"
                                    << missing.join("\n").toStdString();
+}
+
+// With Russian chosen in the settings, every window the program opens shows
+// the file's texts, not only the ones that happen to be looked after.
+TEST(RussianLanguageFile, EveryWindowOpensInRussianWhenRussianIsChosen)
+{
+    const LanguageFile file = russian();
+    ScriptedPrompter prompter;
+    ProgramStart start(kRussian, prompter);
+    ASSERT_TRUE(start.ok());
+    ASSERT_EQ(LanguageManager::instance().currentLanguage(), kRussian);
+    for (const ProgramWindow& window : programWindows()) {
+        SCOPED_TRACE(window.name.toStdString());
+        window.open(start, [&](QWidget& widget) {
+            const LanguageController* controller = LanguageController::of(&widget);
+            ASSERT_TRUE(controller);
+            for (const LanguageController::Entry& entry : controller->entries()) {
+                const std::optional<QString> value = file.value(window.section, entry.key);
+                if (!value)
+                    continue;
+                const QString wanted =
+                    entry.key.endsWith(QLatin1String(".items")) ||
+                            entry.key.endsWith(QLatin1String(".tabs"))
+                        ? LanguageFile::joinItems(LanguageFile::splitItems(*value))
+                        : LanguageFile::unescape(*value);
+                EXPECT_EQ(shownText(widget, entry.key), wanted) << entry.key.toStdString();
+            }
+        });
+    }
+    // The Qt dialogs' own texts aside, nothing was asked or reported.
+    EXPECT_TRUE(prompter.shown().empty()) << prompter.texts().join("\n").toStdString();
 }
 
 } // namespace
