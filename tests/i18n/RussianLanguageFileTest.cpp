@@ -7,13 +7,26 @@
 #include "i18n/core/LocalizedConstants.h"
 #include "i18n/ui/LanguageController.h"
 
+#include "editor/ui/PageThumbnailModel.h"
+#include "editor/ui/TFaxEditForm.h"
+
+#include "app/ui/TFaxHideForm.h"
 #include "tests/i18n/ProgramWindows.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TestFiles.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -88,6 +101,31 @@ QString shownText(QWidget& window, const QString& key)
     return object->property(property.toLatin1().constData()).toString();
 }
 
+// Captions that no language file can reach, because their widget has no name.
+QStringList unnamedCaptions(QWidget& window, const QString& section)
+{
+    QStringList found;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->objectName().isEmpty() || widget->window() != &window)
+            continue;
+        QString caption;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            caption = label->text();
+        else if (auto* button = qobject_cast<QToolButton*>(widget);
+                 button && button->defaultAction())
+            continue; // shows the texts of its command
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            caption = button->text();
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            caption = group->title();
+        if (!caption.isEmpty())
+            found << section +
+                         QStringLiteral(": a %1 without a name shows \"%2\"")
+                             .arg(QString::fromLatin1(widget->metaObject()->className()), caption);
+    }
+    return found;
+}
+
 // Every window as the program opens it finds its texts in the file: a window
 // made without its controller, or whose widgets have no names, fails here.
 TEST(RussianLanguageFile, TranslatesEveryTextOfEveryWindow)
@@ -105,6 +143,7 @@ TEST(RussianLanguageFile, TranslatesEveryTextOfEveryWindow)
             EXPECT_EQ(controller->section(), window.section);
             EXPECT_FALSE(controller->entries().empty()) << "no named texts";
             missing << controller->MissingIn(file);
+            missing << unnamedCaptions(widget, window.section);
         });
     }
     EXPECT_TRUE(missing.isEmpty()) << missing.size() << " missing:\n"
@@ -139,6 +178,48 @@ TEST(RussianLanguageFile, EveryWindowOpensInRussianWhenRussianIsChosen)
         });
     }
     // The Qt dialogs' own texts aside, nothing was asked or reported.
+    EXPECT_TRUE(prompter.shown().empty()) << prompter.texts().join("\n").toStdString();
+}
+
+// The editor's Language menu lists every language under its own name, and
+// choosing one re-translates the open editor, its page captions included.
+TEST(RussianLanguageFile, TheLanguageMenuSwitchesTheOpenEditorAndItsPageCaptions)
+{
+    ScriptedPrompter prompter;
+    ProgramStart start(LanguageManager::kBuiltInLanguage, prompter);
+    ASSERT_TRUE(start.ok());
+    // An editor on a printed document, whose pages are captioned.
+    QTemporaryDir folder;
+    const QString document = folder.filePath(QStringLiteral("letter.png"));
+    QImage page(400, 560, QImage::Format_Mono);
+    page.fill(1);
+    ASSERT_TRUE(page.save(document));
+    start.hidden().OpenEditor(document);
+    TFaxEditForm& editor = *start.hidden().EditorWindows().last();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.startupLoadDone(); }));
+    auto* menu = editor.findChild<QMenu*>(QStringLiteral("TBSubmenuItem4"));
+    ASSERT_TRUE(menu);
+    QStringList names;
+    for (const QAction* item : menu->actions())
+        names << item->text();
+    ASSERT_EQ(names, QStringList({QStringLiteral("English"), QString::fromUtf8("Русский")}));
+    ASSERT_EQ(editor.pageThumbnails().caption(0), QStringLiteral("Page 1"));
+
+    struct Step
+    {
+        int item;
+        const char* pageCaption;
+        const char* openCaption;
+    };
+    const Step steps[] = {{1, "Страница 1", "&Открыть"}, {0, "Page 1", "&Open"}};
+    for (const Step& step : steps) {
+        menu->actions().at(step.item)->trigger();
+        EXPECT_EQ(editor.pageThumbnails().caption(0), QString::fromUtf8(step.pageCaption));
+        EXPECT_EQ(editor.action(QStringLiteral("acFileOpen"))->text(),
+                  QString::fromUtf8(step.openCaption));
+        // The names stay as they were: each is its language's own.
+        EXPECT_EQ(menu->actions().at(1)->text(), QString::fromUtf8("Русский"));
+    }
     EXPECT_TRUE(prompter.shown().empty()) << prompter.texts().join("\n").toStdString();
 }
 
