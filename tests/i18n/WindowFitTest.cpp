@@ -223,6 +223,25 @@ TEST_P(WindowFit, EditorMenusAndMessageBoxes)
     }
 }
 
+// An open editor switched to the other language through its menu fits too:
+// the lists and tool bars take their new lengths.
+TEST_P(WindowFit, EditorFitsAfterSwitchingToTheOtherLanguage)
+{
+    ASSERT_TRUE(m_start.ok());
+    TFaxEditForm& editor = m_start.editor();
+    editor.setGeometry(QRect(QPoint(0, 0), kSmallScreen));
+    auto* languages = editor.findChild<QMenu*>(QStringLiteral("TBSubmenuItem4"));
+    ASSERT_TRUE(languages);
+    const int other = GetParam() == kRussian ? kEnglish : kRussian;
+    for (QAction* item : languages->actions()) {
+        if (item->data().toInt() == other)
+            item->trigger();
+    }
+    ASSERT_EQ(LanguageManager::instance().currentLanguage(), other);
+    QTest::qWait(50);
+    lookAt(editor, name(QStringLiteral("editor-switched-to-") + languageTag(other)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, WindowFit, testing::Values(kEnglish, kRussian),
                          [](const testing::TestParamInfo<int>& info) {
                              return info.param == kRussian ? "Russian" : "English";
