@@ -43,8 +43,7 @@ using Drawing = std::function<void(QPainter&, const Colours&)>;
 
 QPen inkPen(const Colours& colours, qreal width = kStroke, Qt::PenStyle style = Qt::SolidLine)
 {
-    QPen pen(colours.ink, width, style, Qt::RoundCap, Qt::RoundJoin);
-    return pen;
+    return QPen(colours.ink, width, style, Qt::RoundCap, Qt::RoundJoin);
 }
 
 void drawOpen(QPainter& p, const Colours& c)
@@ -93,7 +92,6 @@ void drawFontSelect(QPainter& p, const Colours& c)
 {
     p.setPen(inkPen(c, 2.4));
     drawLetterA(p, QRectF(4, 3, 16, 15));
-    p.setPen(inkPen(c, 2.0));
     p.setPen(QPen(c.accent, 2.0, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(3, 21), QPointF(21, 21));
 }

@@ -1,11 +1,9 @@
 #include "tests/i18n/ProgramWindows.h"
 
 #include "app/ui/TFaxHideForm.h"
-#include "app/ui/TNewDocForm.h"
 #include "editor/ui/TFaxEditForm.h"
 #include "i18n/core/LanguageManager.h"
 #include "send/ui/TFaxSendProgressForm.h"
-#include "settings/ui/TFaxStartConfigForm.h"
 
 #include "tests/support/TestFiles.h"
 
