@@ -3,6 +3,7 @@
 #include "editor/core/LayerOperations.h"
 #include "editor/ui/ColorSwatch.h"
 #include "editor/ui/EditorActions.h"
+#include "editor/ui/EditorIcons.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
@@ -20,6 +21,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -154,6 +156,7 @@ EditorWindowChrome::EditorWindowChrome(QMainWindow& window, EditorActions& actio
 {
     createCentralView();
     createToolbars();
+    setToolbarPictures();
     createDocks();
     createMainMenu();
     createContextMenus();
@@ -252,6 +255,17 @@ void EditorWindowChrome::createToolbars()
     createColorStyleWindow();
 }
 
+void EditorWindowChrome::setToolbarPictures()
+{
+    // Buttons show pictures rather than captions, so that the tool bars of a
+    // row fit the window in languages with long words as well.
+    for (QAction* action : m_actions.all()) {
+        const QIcon picture = EditorIcons::forAction(action->objectName());
+        if (!picture.isNull())
+            action->setIcon(picture);
+    }
+}
+
 void EditorWindowChrome::createFaxSendWindow()
 {
     TBToolWindow4 = addToolBar("TBToolWindow4", Qt::AllToolBarAreas);
@@ -308,6 +322,10 @@ void EditorWindowChrome::createColorStyleWindow()
     addLabel(TBToolWindow6, "lbBrushStyle");
     ComboBox5 = Named(new QComboBox(TBToolWindow6), "ComboBox5");
     TBToolWindow6->addWidget(ComboBox5);
+    // The lists take the width of their longest entry in the language in
+    // force, not the one of the language they were first shown in.
+    for (QComboBox* list : {ComboBox4, ComboBox5})
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
 QDockWidget* EditorWindowChrome::addDock(const char* name, QWidget* content,
@@ -337,6 +355,12 @@ void EditorWindowChrome::createDocks()
     pcSelLayer = Named(new QTabWidget(layersPanel), "pcSelLayer");
     for (const char* tab : kPropertyTabs)
         pcSelLayer->addTab(new QWidget(pcSelLayer), QString::fromLatin1(tab));
+    // Five captions side by side need twice the panel's width; down its side
+    // every one shows in full, in every language.
+    pcSelLayer->setTabPosition(QTabWidget::West);
+    // No scrolling tabs: the panel grows to show them all, and follows
+    // their length after a language switch.
+    pcSelLayer->tabBar()->setUsesScrollButtons(false);
     layout->addWidget(pcSelLayer);
     createLayerTabs();
     TBToolWindow2 = addDock("TBToolWindow2", layersPanel, Qt::RightDockWidgetArea);

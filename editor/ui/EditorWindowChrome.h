@@ -128,6 +128,7 @@ public:
 private:
     void createCentralView();
     void createToolbars();
+    void setToolbarPictures();
     void createFaxSendWindow();
     void createZoomWindow();
     void createColorStyleWindow();

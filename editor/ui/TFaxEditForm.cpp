@@ -103,6 +103,10 @@ TFaxEditForm::TFaxEditForm(EditorHost& host, QWidget* parent)
     new LanguageController(this, QStringLiteral("FaxEditForm"),
                            {QStringLiteral("IdMessage1"), QStringLiteral("Edit2"),
                             QStringLiteral("Edit6"), QStringLiteral("cbFaxNumber")});
+    // The page captions are made from a message text, not kept by the
+    // controller: they are made again in the new language.
+    connect(&LanguageManager::instance(), &LanguageManager::languageChanged, this,
+            &TFaxEditForm::LabelPages);
 }
 
 TFaxEditForm::~TFaxEditForm()

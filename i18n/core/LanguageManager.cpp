@@ -9,6 +9,10 @@
 
 namespace {
 
+// The low ten bits of a language identifier name the language, the rest its
+// country or variant (1033 and 2057 are both English).
+constexpr int kPrimaryLanguageMask = 0x3FF;
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -59,7 +63,17 @@ int LanguageManager::languageId(int index) const
 
 QString LanguageManager::languageName(int index) const
 {
-    return LanguageNames::displayName(languageId(index), m_current);
+    // Each language is listed under its own name, so that a reader who cannot
+    // read the language in force still finds theirs. The country is added
+    // only where two listed languages would otherwise read the same.
+    const int id = languageId(index);
+    bool sharesItsName = false;
+    for (int other = 0; other < languageCount(); ++other) {
+        if (other != index &&
+            (languageId(other) & kPrimaryLanguageMask) == (id & kPrimaryLanguageMask))
+            sharesItsName = true;
+    }
+    return LanguageNames::ownName(id, sharesItsName);
 }
 
 QString LanguageManager::languageFile(int languageId) const

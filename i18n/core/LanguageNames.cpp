@@ -97,6 +97,27 @@ QString LanguageNames::displayName(int languageId, int displayLanguageId)
     return QString(reinterpret_cast<const QChar*>(name.data()), length);
 }
 
+QString LanguageNames::ownName(int languageId, bool withCountry)
+{
+    const QByteArray locale = icuLocale(languageId);
+    if (locale.isEmpty())
+        return QString::number(languageId);
+    std::array<UChar, kMaxDisplayName> name{};
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t length = withCountry
+                               ? uloc_getDisplayName(locale.constData(), locale.constData(),
+                                                     name.data(), kMaxDisplayName, &error)
+                               : uloc_getDisplayLanguage(locale.constData(), locale.constData(),
+                                                         name.data(), kMaxDisplayName, &error);
+    if (U_FAILURE(error) || length <= 0)
+        return QString::number(languageId);
+    QString text(reinterpret_cast<const QChar*>(name.data()), length);
+    // Many languages write their own name in lower case; a menu entry starts
+    // with a capital.
+    text.replace(0, 1, text.left(1).toUpper());
+    return text;
+}
+
 int LanguageNames::languageIdOfLocale(const QString& localeName)
 {
     const QByteArray name = localeName.toLatin1();

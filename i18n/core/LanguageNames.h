@@ -17,6 +17,10 @@ public:
     // ("Russian (Russia)" in English, "русский (Россия)" in Russian). An
     // identifier that names no locale is shown as its number.
     static QString displayName(int languageId, int displayLanguageId);
+    // The language's name in that language, capitalised as a menu entry
+    // ("Русский", "English"); with its country when asked ("English (United
+    // States)"). A reader finds their own language whatever is in force.
+    static QString ownName(int languageId, bool withCountry);
     // The language identifier of the user's locale; English (United States)
     // when the locale has none (the "C" locale, for one).
     static int systemDefaultLanguageId();

@@ -106,7 +106,10 @@ void TAddParamForm::layOutControls()
     panelLayout->addWidget(cbDebug);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("Additional parameters:"), this));
+    auto* heading = new QLabel(QStringLiteral("Additional parameters:"), this);
+    // Named, so that a language file can translate it.
+    heading->setObjectName(QStringLiteral("Label1"));
+    left->addWidget(heading);
     left->addWidget(panel);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(Button1);

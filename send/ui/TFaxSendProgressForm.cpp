@@ -1,5 +1,7 @@
 #include "send/ui/TFaxSendProgressForm.h"
 
+#include "i18n/ui/LanguageController.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,10 +17,16 @@ TFaxSendProgressForm::TFaxSendProgressForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(tr("Sending mail"));
+    // The language controller finds the window and its texts by these names.
+    setObjectName(QStringLiteral("FaxSendProgressForm"));
+    setWindowTitle(QStringLiteral("Sending mail"));
     setModal(false);
-    Label1 = new QLabel(tr("Process:"), this);
+    Label1 = new QLabel(QStringLiteral("Process:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    // The list is known to assistive tools by its label, in every language.
+    Label1->setBuddy(Memo1);
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -26,6 +34,9 @@ TFaxSendProgressForm::TFaxSendProgressForm(QWidget* parent)
     layout->addWidget(Label1);
     layout->addWidget(Memo1);
     setFixedSize(kWidth, kHeight);
+    // Owned by the window; keeps its texts in the language in force, also
+    // when the window is made after a switch.
+    new LanguageController(this, QStringLiteral("FaxSendProgressForm"));
 }
 
 QStringList TFaxSendProgressForm::statusLines() const

@@ -51,7 +51,27 @@ TEST_F(LanguageFolder, NoFileLeavesOnlyTheBuiltInLanguage)
 {
     file("readme.txt", "LANGID=1049\n");
     EXPECT_EQ(scan(), std::vector<int>{1033});
-    EXPECT_EQ(manager().languageName(0), "English (United States)");
+    EXPECT_EQ(manager().languageName(0), "English");
+}
+
+// Every language is listed under its own name, whatever language is in force;
+// two variants of one language are told apart by their country.
+TEST_F(LanguageFolder, ListsEachLanguageUnderItsOwnName)
+{
+    file("russian.lng", "LANGID=1049\n");
+    file("german.lng", "LANGID=1031\n");
+    file("british.lng", "LANGID=2057\n");
+    ASSERT_EQ(scan().size(), 4u);
+    for (const int inForce : {1033, 1049}) {
+        ASSERT_TRUE(manager().setCurrentLanguage(inForce).ok());
+        QStringList names;
+        for (int i = 0; i < manager().languageCount(); ++i)
+            names << manager().languageName(i);
+        EXPECT_EQ(names, QStringList({QStringLiteral("English (United States)"),
+                                      QStringLiteral("English (United Kingdom)"),
+                                      QStringLiteral("Deutsch"), QString::fromUtf8("Русский")}))
+            << "with " << inForce << " in force";
+    }
 }
 
 struct ScanCase

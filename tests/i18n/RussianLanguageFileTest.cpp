@@ -2,30 +2,34 @@
 // file of its own language, UTF-8, and it gives every named text and every
 // caption, hint and list item of every window. A failure lists what is
 // missing, ready to be translated.
-#include "app/ui/TNewDocForm.h"
-#include "editor/ui/EditorHost.h"
-#include "editor/ui/LayerRotateDialog.h"
-#include "editor/ui/TFaxEditForm.h"
 #include "i18n/core/LanguageFile.h"
+#include "i18n/core/LanguageManager.h"
 #include "i18n/core/LocalizedConstants.h"
 #include "i18n/ui/LanguageController.h"
-#include "send/ui/TAddParamForm.h"
-#include "send/ui/TFaxSendProgressForm.h"
-#include "settings/core/TIni.h"
-#include "settings/ui/TFaxOptionsForm.h"
-#include "settings/ui/TFaxStartConfigFTForm.h"
-#include "settings/ui/TFaxStartConfigForm.h"
 
+#include "editor/ui/PageThumbnailModel.h"
+#include "editor/ui/TFaxEditForm.h"
+
+#include "app/ui/TFaxHideForm.h"
+#include "tests/i18n/ProgramWindows.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TestFiles.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
 #include <QStringDecoder>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <iostream>
-#include <memory>
 
 namespace {
 
@@ -70,76 +74,153 @@ TEST(RussianLanguageFile, TranslatesEveryConstantKeepingItsPlaceholders)
     EXPECT_TRUE(missing.isEmpty()) << missing.join("\n").toStdString();
 }
 
-// Just enough of the process for an editor window to open.
-class QuietHost : public EditorHost
+// The text a window shows for an entry "objectName.property" of its section.
+QString shownText(QWidget& window, const QString& key)
 {
-public:
-    QuietHost(TIni& settings, Prompter& prompter) : m_settings(settings), m_prompter(prompter) {}
-    TIni& Settings() override { return m_settings; }
-    void SaveSettings() override {}
-    bool ShowOptions() override { return false; }
-    Prompter& prompter() override { return m_prompter; }
+    const int dot = key.lastIndexOf(QLatin1Char('.'));
+    const QString name = key.left(dot);
+    const QString property = key.mid(dot + 1);
+    QObject* object = window.objectName() == name ? &window : window.findChild<QObject*>(name);
+    if (!object)
+        return QStringLiteral("<no object %1>").arg(name);
+    QStringList items;
+    if (property == QLatin1String("items")) {
+        if (auto* box = qobject_cast<QComboBox*>(object)) {
+            for (int i = 0; i < box->count(); ++i)
+                items << box->itemText(i);
+        }
+        return LanguageFile::joinItems(items);
+    }
+    if (property == QLatin1String("tabs")) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(object)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                items << tabs->tabText(i);
+        }
+        return LanguageFile::joinItems(items);
+    }
+    return object->property(property.toLatin1().constData()).toString();
+}
 
-private:
-    TIni& m_settings;
-    Prompter& m_prompter;
-};
-
-struct Window
+// Captions that no language file can reach, because their widget has no name.
+QStringList unnamedCaptions(QWidget& window, const QString& section)
 {
-    const char* section;
-    std::function<std::unique_ptr<QWidget>(TIni&, Prompter&)> make;
-    // What the window's own controller leaves alone, for a window that does
-    // not attach one yet.
-    QStringList untranslated = {};
-};
+    QStringList found;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->objectName().isEmpty() || widget->window() != &window)
+            continue;
+        QString caption;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            caption = label->text();
+        else if (auto* button = qobject_cast<QToolButton*>(widget);
+                 button && button->defaultAction())
+            continue; // shows the texts of its command
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            caption = button->text();
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            caption = group->title();
+        if (!caption.isEmpty())
+            found << section +
+                         QStringLiteral(": a %1 without a name shows \"%2\"")
+                             .arg(QString::fromLatin1(widget->metaObject()->className()), caption);
+    }
+    return found;
+}
 
-const Window kWindows[] = {
-    {"FaxOptionsForm", [](TIni& s, Prompter&) { return std::make_unique<TFaxOptionsForm>(s); }},
-    {"FaxStartConfigForm",
-     [](TIni& s, Prompter& p) { return std::make_unique<TFaxStartConfigForm>(s, p); }},
-    {"FaxStartConfigFTForm",
-     [](TIni&, Prompter& p) { return std::make_unique<TFaxStartConfigFTForm>(p); }},
-    {"NewDocForm", [](TIni&, Prompter&) { return std::make_unique<TNewDocForm>(); }},
-    {"AddParamForm",
-     [](TIni&, Prompter& p) { return std::make_unique<TAddParamForm>(p); },
-     {"IdMessage1", "Edit2", "Edit6"}},
-    {"FaxSendProgressForm",
-     [](TIni&, Prompter&) { return std::make_unique<TFaxSendProgressForm>(); }},
-    {"LayerRotateForm",
-     [](TIni&, Prompter&) {
-         return std::make_unique<LayerRotateDialog>(QImage(4, 4, QImage::Format_ARGB32));
-     }},
-    {"FaxEditForm",
-     [](TIni& s, Prompter& p) {
-         // The window keeps a reference to its host for its whole life.
-         static std::unique_ptr<QuietHost> host;
-         host = std::make_unique<QuietHost>(s, p);
-         return std::make_unique<TFaxEditForm>(*host);
-     }},
-};
-
+// Every window as the program opens it finds its texts in the file: a window
+// made without its controller, or whose widgets have no names, fails here.
 TEST(RussianLanguageFile, TranslatesEveryTextOfEveryWindow)
 {
     const LanguageFile file = russian();
-    TIni settings;
-    settings.LoadFromStrings({});
     ScriptedPrompter prompter;
+    ProgramStart start(kRussian, prompter);
+    ASSERT_TRUE(start.ok());
     QStringList missing;
-    for (const Window& window : kWindows) {
-        const std::unique_ptr<QWidget> widget = window.make(settings, prompter);
-        const LanguageController* controller = LanguageController::of(widget.get());
-        if (!controller)
-            controller = new LanguageController(widget.get(), window.section, window.untranslated);
-        EXPECT_EQ(controller->section(), QLatin1String(window.section));
-        // A window whose widgets have no names cannot be translated at all;
-        // say so without failing, the window's owner names them.
-        if (controller->entries().empty())
-            std::cerr << window.section << ": no named widgets, nothing can be translated\n";
-        missing << controller->MissingIn(file);
+    for (const ProgramWindow& window : programWindows()) {
+        SCOPED_TRACE(window.name.toStdString());
+        window.open(start, [&](QWidget& widget) {
+            const LanguageController* controller = LanguageController::of(&widget);
+            ASSERT_TRUE(controller) << "no language controller";
+            EXPECT_EQ(controller->section(), window.section);
+            EXPECT_FALSE(controller->entries().empty()) << "no named texts";
+            missing << controller->MissingIn(file);
+            missing << unnamedCaptions(widget, window.section);
+        });
     }
     EXPECT_TRUE(missing.isEmpty()) << missing.size() << " missing:\n"
                                    << missing.join("\n").toStdString();
+}
+
+// With Russian chosen in the settings, every window the program opens shows
+// the file's texts, not only the ones that happen to be looked after.
+TEST(RussianLanguageFile, EveryWindowOpensInRussianWhenRussianIsChosen)
+{
+    const LanguageFile file = russian();
+    ScriptedPrompter prompter;
+    ProgramStart start(kRussian, prompter);
+    ASSERT_TRUE(start.ok());
+    ASSERT_EQ(LanguageManager::instance().currentLanguage(), kRussian);
+    for (const ProgramWindow& window : programWindows()) {
+        SCOPED_TRACE(window.name.toStdString());
+        window.open(start, [&](QWidget& widget) {
+            const LanguageController* controller = LanguageController::of(&widget);
+            ASSERT_TRUE(controller);
+            for (const LanguageController::Entry& entry : controller->entries()) {
+                const std::optional<QString> value = file.value(window.section, entry.key);
+                if (!value)
+                    continue;
+                const QString wanted =
+                    entry.key.endsWith(QLatin1String(".items")) ||
+                            entry.key.endsWith(QLatin1String(".tabs"))
+                        ? LanguageFile::joinItems(LanguageFile::splitItems(*value))
+                        : LanguageFile::unescape(*value);
+                EXPECT_EQ(shownText(widget, entry.key), wanted) << entry.key.toStdString();
+            }
+        });
+    }
+    // The Qt dialogs' own texts aside, nothing was asked or reported.
+    EXPECT_TRUE(prompter.shown().empty()) << prompter.texts().join("\n").toStdString();
+}
+
+// The editor's Language menu lists every language under its own name, and
+// choosing one re-translates the open editor, its page captions included.
+TEST(RussianLanguageFile, TheLanguageMenuSwitchesTheOpenEditorAndItsPageCaptions)
+{
+    ScriptedPrompter prompter;
+    ProgramStart start(LanguageManager::kBuiltInLanguage, prompter);
+    ASSERT_TRUE(start.ok());
+    // An editor on a printed document, whose pages are captioned.
+    QTemporaryDir folder;
+    const QString document = folder.filePath(QStringLiteral("letter.png"));
+    QImage page(400, 560, QImage::Format_Mono);
+    page.fill(1);
+    ASSERT_TRUE(page.save(document));
+    start.hidden().OpenEditor(document);
+    TFaxEditForm& editor = *start.hidden().EditorWindows().last();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.startupLoadDone(); }));
+    auto* menu = editor.findChild<QMenu*>(QStringLiteral("TBSubmenuItem4"));
+    ASSERT_TRUE(menu);
+    QStringList names;
+    for (const QAction* item : menu->actions())
+        names << item->text();
+    ASSERT_EQ(names, QStringList({QStringLiteral("English"), QString::fromUtf8("Русский")}));
+    ASSERT_EQ(editor.pageThumbnails().caption(0), QStringLiteral("Page 1"));
+
+    struct Step
+    {
+        int item;
+        const char* pageCaption;
+        const char* openCaption;
+    };
+    const Step steps[] = {{1, "Страница 1", "&Открыть"}, {0, "Page 1", "&Open"}};
+    for (const Step& step : steps) {
+        menu->actions().at(step.item)->trigger();
+        EXPECT_EQ(editor.pageThumbnails().caption(0), QString::fromUtf8(step.pageCaption));
+        EXPECT_EQ(editor.action(QStringLiteral("acFileOpen"))->text(),
+                  QString::fromUtf8(step.openCaption));
+        // The names stay as they were: each is its language's own.
+        EXPECT_EQ(menu->actions().at(1)->text(), QString::fromUtf8("Русский"));
+    }
+    EXPECT_TRUE(prompter.shown().empty()) << prompter.texts().join("\n").toStdString();
 }
 
 } // namespace

@@ -259,8 +259,9 @@ TEST(WizardLanguage, SwitchRetranslatesAtOnceAndKeepsTheRelay)
     TFaxStartConfigForm wizard(settings, prompter);
     wizard.show();
     ASSERT_EQ(wizard.ComboBox1->count(), 2);
-    EXPECT_EQ(wizard.ComboBox1->itemText(0), "English (United States)");
-    EXPECT_EQ(wizard.ComboBox1->itemText(1), "Russian (Russia)");
+    // Each language under its own name, readable whatever is in force.
+    EXPECT_EQ(wizard.ComboBox1->itemText(0), "English");
+    EXPECT_EQ(wizard.ComboBox1->itemText(1), QString::fromUtf8("Русский"));
     EXPECT_EQ(wizard.ComboBox1->currentIndex(), 0);
     wizard.cbEMailSendMethod->setCurrentIndex(2);
 
