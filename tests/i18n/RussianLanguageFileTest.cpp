@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -114,6 +115,10 @@ QStringList unnamedCaptions(QWidget& window, const QString& section)
         else if (auto* button = qobject_cast<QToolButton*>(widget);
                  button && button->defaultAction())
             continue; // shows the texts of its command
+        else if (auto* box = qobject_cast<QDialogButtonBox*>(widget->parentWidget());
+                 box && box->standardButton(qobject_cast<QAbstractButton*>(widget)) !=
+                            QDialogButtonBox::NoButton)
+            continue; // Qt's own translations name the standard buttons
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
             caption = button->text();
         else if (auto* group = qobject_cast<QGroupBox*>(widget))
