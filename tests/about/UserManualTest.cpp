@@ -1,0 +1,36 @@
+#include "about/core/UserManual.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(UserManual, FirstFolderThatHasThePageWins)
+{
+    QTemporaryDir root;
+    const QString first = root.filePath(QStringLiteral("first"));
+    const QString second = root.filePath(QStringLiteral("second"));
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    QFile page(QDir(second).filePath(QStringLiteral("editor.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+
+    const UserManual manual({first, second});
+    EXPECT_EQ(manual.find(QStringLiteral("editor.html")), QFileInfo(page).absoluteFilePath());
+    EXPECT_TRUE(manual.find(QStringLiteral("index.html")).isEmpty());
+    // A folder of that name is no page.
+    QDir().mkpath(QDir(first).filePath(QStringLiteral("index.html")));
+    EXPECT_TRUE(manual.find(QStringLiteral("index.html")).isEmpty());
+}
+
+TEST(UserManual, BesideTheProgramThenWhereItIsInstalled)
+{
+    EXPECT_EQ(UserManual::defaultFolders(QStringLiteral("/opt/q/bin")),
+              QStringList({QStringLiteral("/opt/q/bin/manual"),
+                           QStringLiteral("/opt/q/share/quillon2/manual")}));
+    EXPECT_EQ(UserManual::pageForContext(UserManual::kEditorContext),
+              QStringLiteral("editor.html"));
+    EXPECT_EQ(UserManual::pageForContext(0), QStringLiteral("index.html"));
+}
