@@ -34,3 +34,12 @@ TEST(UserManual, BesideTheProgramThenWhereItIsInstalled)
               QStringLiteral("editor.html"));
     EXPECT_EQ(UserManual::pageForContext(0), QStringLiteral("index.html"));
 }
+
+TEST(UserManual, TheBuiltProgramHasItsManualBesideIt)
+{
+    // The build copies the manual next to quillon2 in the build tree.
+    const UserManual manual(
+        UserManual::defaultFolders(QStringLiteral(QUILLON_BINARY_DIR "/app/ui")));
+    for (const char* page : {"index.html", "editor.html"})
+        EXPECT_FALSE(manual.find(QString::fromLatin1(page)).isEmpty()) << page;
+}
