@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kIconSize = 32;
-constexpr int kPanelMinimumWidth = 380;
+constexpr int kPanelMinimumWidth = 440;
 const QString kAuthorsCaption = QStringLiteral("Авторы");
 const QString kSystemCaption = QStringLiteral("О системе");
 

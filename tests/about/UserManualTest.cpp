@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,4 +43,22 @@ TEST(UserManual, TheBuiltProgramHasItsManualBesideIt)
         UserManual::defaultFolders(QStringLiteral(QUILLON_BINARY_DIR "/app/ui")));
     for (const char* page : {"index.html", "editor.html"})
         EXPECT_FALSE(manual.find(QString::fromLatin1(page)).isEmpty()) << page;
+}
+
+TEST(UserManual, EveryLinkBetweenItsPagesLeadsToAPage)
+{
+    const QDir source(QStringLiteral(QUILLON_SOURCE_DIR "/doc/manual"));
+    const QStringList pages = source.entryList({QStringLiteral("*.html")});
+    ASSERT_TRUE(pages.contains(UserManual::pageForContext(UserManual::kEditorContext)));
+    const QRegularExpression link(QStringLiteral("(?:href|src)=\"([^\":#]+)[\"#]"));
+    for (const QString& page : pages) {
+        QFile file(source.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        for (auto match = link.globalMatch(html); match.hasNext();) {
+            const QString target = match.next().captured(1);
+            EXPECT_TRUE(source.exists(target))
+                << page.toStdString() << " -> " << target.toStdString();
+        }
+    }
 }
