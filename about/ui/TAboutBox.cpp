@@ -103,7 +103,9 @@ void TAboutBox::buildProductPart()
     const QList<std::pair<QString, QLabel*>> links = {{QStringLiteral("Web:"), WebAddress},
                                                       {QStringLiteral("E-Mail:"), EMailAddress}};
     for (const auto& [caption, link] : links) {
-        texts->addWidget(new QLabel(caption, this), row, 0);
+        auto* captionLabel = new QLabel(caption, this);
+        captionLabel->setAccessibleName(caption);
+        texts->addWidget(captionLabel, row, 0);
         texts->addWidget(link, row++, 1);
         link->setCursor(Qt::PointingHandCursor);
         link->setMouseTracking(true);
