@@ -10,7 +10,7 @@ packages=(
   libtiff-dev libtiff-tools libicu-dev
   libgtest-dev googletest libbenchmark-dev
   xdg-utils python3-aiosmtpd openssl ghostscript
-  qt6-image-formats-plugins
+  qt6-image-formats-plugins libqt6svg6
 )
 # Tools only the benchmarks compare against (tools/bench.sh asks for them).
 read -r -a extra <<< "${QUILLON_EXTRA_PACKAGES:-}"

@@ -1,6 +1,7 @@
 // The desktop program: one hidden main window per process, an editor window
 // per document, and the process ends when the last editor has closed.
 #include "app/ui/MessageBoxPrompter.h"
+#include "app/ui/ProgramIcon.h"
 #include "app/ui/TFaxHideForm.h"
 #include "i18n/ui/QtDialogTranslator.h"
 #include "settings/ui/QtPrinterService.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillon2"));
+    QApplication::setWindowIcon(ProgramIcon());
     // Editor windows come and go; the hidden main window's watch timer
     // decides when the process ends.
     QApplication::setQuitOnLastWindowClosed(false);

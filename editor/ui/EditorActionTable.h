@@ -26,6 +26,9 @@ struct EditorActionEntry
     // In QKeySequence's portable text form; empty for none.
     const char* shortcut;
     int flags;
+    // The freedesktop.org icon name; the program carries an icon of its own
+    // under each name for desktops whose theme lacks it.
+    const char* icon;
 };
 
 // Every action of the editor window, in the order they are listed to the user.

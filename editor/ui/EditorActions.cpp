@@ -1,6 +1,7 @@
 #include "editor/ui/EditorActions.h"
 
 #include "editor/ui/EditorActionTable.h"
+#include "editor/ui/EditorIcons.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -22,6 +23,7 @@ EditorActions::EditorActions(QWidget* window) : QObject(window)
         auto* action = new QAction(window);
         action->setObjectName(QString::fromLatin1(entry.name));
         action->setProperty(kCategoryProperty, QString::fromLatin1(entry.category));
+        action->setIcon(EditorActionIcon(QString::fromLatin1(entry.icon)));
         if (*entry.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
         if (entry.flags & (EditorActionEntry::AutoCheck | EditorActionEntry::Checked))

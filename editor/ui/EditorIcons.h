@@ -3,14 +3,8 @@
 #include <QIcon>
 #include <QString>
 
-// The pictures of the editor's tool bar buttons, drawn in code so that they
-// are sharp at every size and need no files beside the program. A button with
-// a picture shows no text, which keeps the tool bars short in every language;
-// the command's caption and hint remain as its tool tip and accessible name.
-class EditorIcons
-{
-public:
-    // The picture of the action of that name; a null icon for an action that
-    // has none (its button then shows the caption).
-    static QIcon forAction(const QString& actionName);
-};
+// The icon of an editor command: the desktop theme's icon of that
+// freedesktop.org name, else the program's own drawing of the same name.
+QIcon EditorActionIcon(const QString& iconName);
+// The path of the program's own drawing for a name, in its resources.
+QString EditorFallbackIconPath(const QString& iconName);

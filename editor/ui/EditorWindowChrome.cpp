@@ -3,7 +3,6 @@
 #include "editor/core/LayerOperations.h"
 #include "editor/ui/ColorSwatch.h"
 #include "editor/ui/EditorActions.h"
-#include "editor/ui/EditorIcons.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
@@ -156,7 +155,6 @@ EditorWindowChrome::EditorWindowChrome(QMainWindow& window, EditorActions& actio
 {
     createCentralView();
     createToolbars();
-    setToolbarPictures();
     createDocks();
     createMainMenu();
     createContextMenus();
@@ -255,16 +253,6 @@ void EditorWindowChrome::createToolbars()
     createColorStyleWindow();
 }
 
-void EditorWindowChrome::setToolbarPictures()
-{
-    // Buttons show pictures rather than captions, so that the tool bars of a
-    // row fit the window in languages with long words as well.
-    for (QAction* action : m_actions.all()) {
-        const QIcon picture = EditorIcons::forAction(action->objectName());
-        if (!picture.isNull())
-            action->setIcon(picture);
-    }
-}
 
 void EditorWindowChrome::createFaxSendWindow()
 {

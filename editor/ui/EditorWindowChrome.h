@@ -128,7 +128,6 @@ public:
 private:
     void createCentralView();
     void createToolbars();
-    void setToolbarPictures();
     void createFaxSendWindow();
     void createZoomWindow();
     void createColorStyleWindow();

@@ -6,6 +6,7 @@
 #include "editor/core/PageList.h"
 #include "editor/ui/ColorSwatch.h"
 #include "editor/ui/EditorActions.h"
+#include "editor/ui/EditorHelpCommands.h"
 #include "editor/ui/EditorHost.h"
 #include "editor/ui/EditorWindowChrome.h"
 #include "editor/ui/FaxNumberBox.h"
@@ -84,6 +85,8 @@ TFaxEditForm::TFaxEditForm(EditorHost& host, QWidget* parent)
     FSendCommand = new SendFaxCommand(*this, LanguageManager::instance().constants(),
                                       m_host.sendProgress(), this);
 
+    new EditorHelpCommands(this, action(QStringLiteral("acHelp")),
+                           action(QStringLiteral("acAbout")), m_host.prompter());
     connectActions();
     connectControls();
 
