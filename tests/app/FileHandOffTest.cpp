@@ -141,6 +141,10 @@ TEST(FileHandOff, RelativePathIsSentAsAnAbsoluteOne)
     const bool handedOver = FileHandOff::HandOver(QStringLiteral("scan.tif"), port).ok();
     QDir::setCurrent(previous);
     EXPECT_TRUE(handedOver);
+    // The client stops listening for "200 OK" after its time limit.
+    QDeadlineTimer deadline(10000);
+    while (queue.count() == 0 && !deadline.hasExpired())
+        QThread::msleep(5);
     EXPECT_EQ(queue.DequeueFile(), QDir(folder.path()).filePath(QStringLiteral("scan.tif")));
 }
 

@@ -395,6 +395,15 @@ TEST_F(IntakeStart, HandOffIsAnsweredWhileTheIntakeDialogWaitsForTheUser)
     });
     tick();
     EXPECT_TRUE(handedOver);
-    EXPECT_EQ(form.DequeueFile(), third);
+    // The start does not wait for "200 OK": the server's thread may still be
+    // reading the line.
+    QString queued;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&form, &queued] {
+            queued = form.DequeueFile();
+            return !queued.isEmpty();
+        },
+        kServerQueuesWithinMs));
+    EXPECT_EQ(queued, third);
 }
 } // namespace
