@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class DocumentPrinter;
 class EditorActions;
 class EditorHost;
 class EditorWindowChrome;
@@ -72,6 +73,8 @@ public:
     TIni& settings() override;
     Prompter& prompter() override;
     AdditionalParameters additionalParameters() const override;
+    bool printCopyWanted() const override;
+    void printCopy() override;
     SendFaxCommand& sendCommand() { return *FSendCommand; }
     // The start-up load has run (successfully or not).
     bool startupLoadDone() const { return FStartupLoadDone; }
@@ -85,6 +88,9 @@ public:
     QCheckBox* cbPrintCopy() const;
     QAction* action(const QString& name) const;
     PageThumbnailModel& pageThumbnails() { return *FPageThumbnails; }
+    // Prints for the Print command and the print copy; tests give it their
+    // own dialog and printers.
+    DocumentPrinter& documentPrinter() { return *FPrinter; }
 
     // Page handling.
     // Runs when the user chooses the thumbnail of page index.
@@ -136,6 +142,7 @@ private:
     void acOperApplyExecute();
     void acFileSaveExecute();
     void acSendFaxExecute();
+    void acPrintExecute();
     void acOptionsExecute();
     void TBItem39Click();
     void acViewBestQualityExecute(bool checked);
@@ -157,6 +164,7 @@ private:
     QStandardItemModel* FLayerThumbnails = nullptr;
     QStandardItemModel* FStampThumbnails = nullptr;
     SendFaxCommand* FSendCommand = nullptr; // child of the window
+    std::unique_ptr<DocumentPrinter> FPrinter;
     QTimer Timer1;
     FileNameChooser FSaveFileNameChooser;
 

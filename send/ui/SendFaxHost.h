@@ -41,4 +41,9 @@ public:
     virtual Prompter& prompter() = 0;
     // What the additional parameters dialog holds at the time of the send.
     virtual AdditionalParameters additionalParameters() const { return {}; }
+    // Whether a paper copy of every sent fax is wanted (the print-copy box).
+    virtual bool printCopyWanted() const { return false; }
+    // Prints the document while the window is hidden; whether the user
+    // printed or cancelled, the send goes on to close the window.
+    virtual void printCopy() {}
 };
