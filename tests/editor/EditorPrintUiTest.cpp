@@ -46,6 +46,9 @@ protected:
         const QString path = spoolPath(QStringLiteral("print.tif"));
         EXPECT_TRUE(WriteFaxImage(printtest::TwoPageDocument(), path).ok());
         TFaxEditForm& editor = openEditor(path);
+        // The fax page keeps its own, unequal resolution.
+        EXPECT_EQ(editor.pages().page(0).parameters().dpiX, 204);
+        EXPECT_EQ(editor.pages().page(0).parameters().dpiY, 98);
         editor.documentPrinter().setPrinters(&printers);
         answerWith(editor, std::move(answer));
         return editor;
