@@ -22,6 +22,10 @@ namespace {
 const QString kSystemCupsFolder = QStringLiteral("/etc/cups");
 const QString kCupsPdfBackend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
 const QString kCupsPdfModel = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+// A PDF printer of the CUPS filters: jobs pass through its PDF filter to
+// the device, where a queue without any filter would write nothing.
+const QString kGenericPdfModel =
+    QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
 const QString kConfigPrefix = QStringLiteral("cups-pdf-quillon-test-");
 
 int FreeLoopbackPort()
@@ -103,7 +107,7 @@ bool CupsTestScheduler::start()
     m_port = FreeLoopbackPort();
     const QString conf = m_base.filePath(QStringLiteral("conf"));
     QString cupsdConf = QStringLiteral("Listen 127.0.0.1:%1\n").arg(m_port);
-    cupsdConf += QStringLiteral("LogLevel info\nBrowsing No\nWebInterface No\n"
+    cupsdConf += QStringLiteral("LogLevel warn\nBrowsing No\nWebInterface No\n"
                                 "DefaultAuthType None\nJobRetryLimit 0\n"
                                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                 "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
@@ -220,10 +224,11 @@ bool CupsTestScheduler::addPdfPrinter(const QString& name)
                                QStringLiteral("-P"), kCupsPdfModel});
         }
     }
-    // A plain queue hands the program's own PDF to the file unchanged.
+    // The CUPS filters' PDF printer writes the job's PDF to a file.
     return runLpadmin({QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                        QStringLiteral("file://") + outputFolder() + QStringLiteral("/") + name +
-                           QStringLiteral(".pdf")});
+                           QStringLiteral(".pdf"),
+                       QStringLiteral("-P"), kGenericPdfModel});
 }
 
 bool CupsTestScheduler::addDiscardingPrinter(const QString& name)
@@ -241,11 +246,16 @@ QStringList CupsTestScheduler::pdfFiles() const
 {
     QStringList files;
     const QFileInfoList found =
-        QDir(outputFolder())
-            .entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed);
+        QDir(outputFolder()).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     for (const QFileInfo& file : found)
         files << file.absoluteFilePath();
     return files;
+}
+
+void CupsTestScheduler::clearOutput() const
+{
+    for (const QString& file : pdfFiles())
+        QFile::remove(file);
 }
 
 std::vector<CupsTestScheduler::Job> CupsTestScheduler::completedJobs() const

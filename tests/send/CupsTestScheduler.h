@@ -15,8 +15,8 @@
 // Its PDF printer is the cups-pdf backend writing into outputFolder(). That
 // backend reads its settings only from the system's CUPS folder, per queue
 // (cups-pdf-<queue>.conf), so the scheduler puts a file of its own there
-// and removes it again; where it may not (not root), the printer is a plain
-// queue writing the job's PDF file through a "file:" device instead.
+// and removes it again; where it may not (not root), the printer is the
+// CUPS filters' generic PDF printer writing through a "file:" device.
 class CupsTestScheduler
 {
 public:
@@ -48,8 +48,10 @@ public:
     bool usesCupsPdf() const { return m_usesCupsPdf; }
 
     QString outputFolder() const;
-    // The PDF files in outputFolder(), oldest first.
+    // The PDF files in outputFolder().
     QStringList pdfFiles() const;
+    // Empties outputFolder(), so that the next job's file is the only one.
+    void clearOutput() const;
     // The completed jobs, asked of the scheduler through the CUPS API; the
     // process must use this scheduler (CUPS_SERVER) before its first call.
     std::vector<Job> completedJobs() const;

@@ -92,8 +92,9 @@ protected:
         return last;
     }
 
-    // Waits until the job after `since` has completed and its PDF is there.
-    std::vector<CupsTestScheduler::Job> jobsAfter(int since, int pdfFilesBefore)
+    // Waits until the job after `since` has completed and its PDF is there
+    // (the output folder was emptied before the job).
+    std::vector<CupsTestScheduler::Job> jobsAfter(int since)
     {
         std::vector<CupsTestScheduler::Job> jobs;
         const bool done = editorui::WaitFor(
@@ -102,7 +103,7 @@ protected:
                 for (const CupsTestScheduler::Job& job : scheduler->completedJobs())
                     if (job.id > since)
                         jobs.push_back(job);
-                return !jobs.empty() && scheduler->pdfFiles().size() > pdfFilesBefore;
+                return !jobs.empty() && !scheduler->pdfFiles().isEmpty();
             },
             60000);
         EXPECT_TRUE(done) << "no job came out: " << scheduler->errorLog().right(3000).toStdString();
@@ -136,18 +137,19 @@ TEST_F(PrintCupsTest, OneJobOfBothPagesOnThePrinterTheSettingsName)
     for (const Case& c : cases) {
         editor.cbFaxNumber()->setEditText(c.numberText);
         const int since = lastJobId();
-        const int filesBefore = int(scheduler->pdfFiles().size());
+        scheduler->clearOutput();
 
         editor.action(QStringLiteral("acPrint"))->trigger();
 
         ASSERT_EQ(calls->size(), 1u);
         EXPECT_EQ(calls->back().printerName, kPdfPrinter);
         calls->clear();
-        const std::vector<CupsTestScheduler::Job> jobs = jobsAfter(since, filesBefore);
+        const std::vector<CupsTestScheduler::Job> jobs = jobsAfter(since);
         ASSERT_EQ(jobs.size(), 1u) << "one job for the whole document";
         EXPECT_EQ(jobs.front().printer, kPdfPrinter);
         EXPECT_EQ(jobs.front().title, c.title);
-        printtest::ExpectTwoPagePrintout(scheduler->pdfFiles().last());
+        ASSERT_EQ(scheduler->pdfFiles().size(), 1);
+        printtest::ExpectTwoPagePrintout(scheduler->pdfFiles().front());
     }
     EXPECT_TRUE(host.prompts.shown().empty());
 }
@@ -160,13 +162,13 @@ TEST_F(PrintCupsTest, APrinterChosenInTheDialogGetsTheJobAndBecomesCurrent)
         openDocument(printers, {AnsweringPrintDialog::Answer::Print, kPdfPrinter, {}});
     editor.cbFaxNumber()->setEditText(QStringLiteral("555 (chosen)"));
     const int since = lastJobId();
-    const int filesBefore = int(scheduler->pdfFiles().size());
+    scheduler->clearOutput();
 
     editor.action(QStringLiteral("acPrint"))->trigger();
 
     ASSERT_EQ(calls->size(), 1u);
     EXPECT_EQ(calls->front().printerName, kOtherPrinter);
-    const std::vector<CupsTestScheduler::Job> jobs = jobsAfter(since, filesBefore);
+    const std::vector<CupsTestScheduler::Job> jobs = jobsAfter(since);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs.front().printer, kPdfPrinter);
     EXPECT_EQ(jobs.front().title, QStringLiteral("Quillon - 555 (chosen)"));
