@@ -1,9 +1,11 @@
 #include "app/cli/CliSender.h"
 
+#include "about/core/VersionRecord.h"
 #include "app/cli/TerminationSignals.h"
 #include "app/core/TempFolder.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
+#include "i18n/core/LanguageManager.h"
 #include "i18n/core/MessageFormat.h"
 #include "send/core/FaxNumber.h"
 #include "send/core/MailClientRelay.h"
@@ -49,7 +51,8 @@ QStringList linesOf(const QByteArray& bytes)
 } // namespace
 
 CliSender::CliSender(SendOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options))
+    : QObject(parent), m_options(std::move(options)),
+      m_gatewayAddress(VersionRecord::gatewayAddress())
 {
     connect(&m_relay, &SmtpRelay::finished, this, &CliSender::onRelayFinished);
     if (m_options.verbose) {
@@ -73,6 +76,7 @@ Status CliSender::prepare()
         return Status::failure(
             QStringLiteral("The settings file %1 does not exist.").arg(m_settingsFile));
     m_ini.LoadFromFile(m_settingsFile);
+    chooseLanguage();
 
     AdditionalParameters additional;
     additional.sendDateTime = m_options.sendAt;
@@ -93,14 +97,23 @@ Status CliSender::prepare()
                            "(message file).")
                 .arg(relay));
 
+    FaxRequest::Source source = FaxRequest::Source::fromIni(m_ini);
+    source.languageId = quint16(LanguageManager::instance().currentLanguage());
+    source.hostName = DefaultGreetingName(m_identity);
+    source.gatewayAddress = m_gatewayAddress;
+    source.numberText = m_options.numberText;
+    source.additional = additional;
+    // The mail program puts the user's own address into From; the other
+    // relays and --message-out write it from the settings.
+    const Status usable =
+        source.checkAddresses(!m_options.messageOut.isEmpty() || relay != kRelayMailClient);
+    if (!usable.ok())
+        return usable;
+
     const Status image = writeFaxImage();
     if (!image.ok())
         return image;
-
-    FaxRequest::Source source = FaxRequest::Source::fromIni(m_ini);
-    source.numberText = m_options.numberText;
     source.faxImagePath = m_faxImagePath;
-    source.additional = additional;
     const FaxRequest request = FaxRequest::compose(source);
 
     if (!m_options.messageOut.isEmpty()) {
@@ -117,6 +130,19 @@ Status CliSender::prepare()
     default:
         return m_relay.start(SmtpSettings::fromIni(m_ini), m_identity, request);
     }
+}
+
+// Without a window the language in force is the one its messages are
+// printed in: the stored "LanguageID" when its file lies beside the program,
+// else English, as the desktop program would show it.
+void CliSender::chooseLanguage()
+{
+    LanguageManager& languages = LanguageManager::instance();
+    languages.registerLanguageFiles(QCoreApplication::applicationDirPath());
+    const Status chosen = languages.setCurrentLanguage(m_ini.LanguageID);
+    if (!chosen.ok())
+        printLine(stderr, chosen.text());
+    m_texts = languages.constants();
 }
 
 Status CliSender::handToMailProgram(const FaxRequest& request)
@@ -202,7 +228,11 @@ Status CliSender::writeFaxImage()
 
 Status CliSender::writeMessage(const FaxRequest& request)
 {
-    const Result<QByteArray> message = SmtpRelay::renderMessage(request);
+    const Result<QString> greetingName =
+        SmtpRelay::greetingName(SmtpSettings::fromIni(m_ini), m_identity);
+    if (!greetingName.ok())
+        return greetingName.status();
+    const Result<QByteArray> message = SmtpRelay::renderMessage(request, greetingName.value());
     if (!message.ok())
         return message.status();
     QFile out;

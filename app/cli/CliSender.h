@@ -25,12 +25,16 @@ public:
     // SIGINT or SIGTERM: ends the exchange, removes the fax image and ends
     // with the signal's exit status and a line on what may have gone out.
     void interrupt(int signalNumber);
+    // The gateway every request goes to: the build's, unless a test gives
+    // one of its own.
+    void setGatewayAddress(const QString& address) { m_gatewayAddress = address; }
 
 signals:
     void done(int exitCode);
 
 private:
     Status prepare();
+    void chooseLanguage();
     Status readMultiAddressList(AdditionalParameters& additional) const;
     Status writeFaxImage();
     Status writeMessage(const FaxRequest& request);
@@ -44,6 +48,7 @@ private:
     TIni m_ini;
     QString m_settingsFile;
     QString m_faxImagePath;
+    QString m_gatewayAddress;
     HostIdentity m_identity;
     SmtpRelay m_relay;
     // The message is with the mail program's hand-over (relay 0).

@@ -28,6 +28,10 @@ int main(int argc, char** argv)
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, &sender,
                      &CliSender::interrupt);
+#ifdef QUILLON_SEND_TEST_GATEWAY
+    // The tests' copy of this program sends to a gateway of their own.
+    sender.setGatewayAddress(QStringLiteral(QUILLON_SEND_TEST_GATEWAY));
+#endif
     int exitCode = CliSender::kExitUsage;
     QObject::connect(&sender, &CliSender::done, &app, [&exitCode](int code) {
         exitCode = code;

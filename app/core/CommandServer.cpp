@@ -35,9 +35,8 @@ void SendLine(QTcpSocket& socket, const QByteArray& line)
 // socket belongs to our own user may hand us a path.
 bool PeerIsOurUser(const QTcpSocket& socket)
 {
-    const auto owner = SocketOwnership::ConnectionOwner(SocketOwnership::ReadSystemTables(),
-                                                        socket.peerAddress(), socket.peerPort(),
-                                                        socket.localAddress(), socket.localPort());
+    const auto owner = SocketOwnership::LookUpConnectionOwner(
+        socket.peerAddress(), socket.peerPort(), socket.localAddress(), socket.localPort());
     return owner && *owner == SocketOwnership::CurrentUser();
 }
 } // namespace

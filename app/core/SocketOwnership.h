@@ -6,11 +6,15 @@
 
 #include <optional>
 
-// Who owns a TCP socket on this machine, read from the kernel's socket tables
-// (/proc/net/tcp and /proc/net/tcp6). The loopback port of the command server
-// is one for all users of a machine, so both ends of a hand-off ask this
-// before they trust the other: the server serves only connections of its own
-// user, and a start hands its file only to a server of its own user.
+// Who owns a TCP socket on this machine. The loopback port of the command
+// server is one for all users of a machine, so both ends of a hand-off ask
+// this before they trust the other: the server serves only connections of its
+// own user, and a start hands its file only to a server of its own user.
+//
+// The server asks the kernel for the one socket of each connection (socket
+// diagnostics over netlink), which costs the same however many sockets the
+// machine has open. The socket tables (/proc/net/tcp and /proc/net/tcp6),
+// which list every socket, are read only where that interface is missing.
 class SocketOwnership
 {
 public:
@@ -28,6 +32,8 @@ public:
         quint16 remotePort = 0;
         int state = 0;
         Uid uid = 0;
+        // 0 for a socket no process holds any more: its uid proves nothing.
+        quint64 inode = 0;
     };
 
     // The rows of one table as the kernel writes it (a header line, then one
@@ -36,7 +42,7 @@ public:
 
     // The owner of the connected socket whose own end is local and whose
     // other end is remote (addresses compared with IPv4-mapped IPv6 addresses
-    // taken as IPv4).
+    // taken as IPv4), while a process still holds it.
     static std::optional<Uid> ConnectionOwner(const QList<Entry>& entries,
                                               const QHostAddress& local, quint16 localPort,
                                               const QHostAddress& remote, quint16 remotePort);
@@ -47,6 +53,27 @@ public:
 
     // Both tables of this machine, read now; empty when they cannot be read.
     static QList<Entry> ReadSystemTables();
+
+    // What the kernel's socket diagnostics tell of one connection.
+    enum class KernelAnswer {
+        Owner,        // a live socket with exactly these ends; uid is its owner
+        NoSuchSocket, // none, or one no process holds any more (closing, waiting)
+        Unavailable,  // the interface is missing or refused to answer
+    };
+    struct KernelLookup
+    {
+        KernelAnswer answer = KernelAnswer::Unavailable;
+        Uid uid = 0;
+    };
+    // Asks the kernel for the TCP socket whose own end is local and whose
+    // other end is remote. Listening sockets never answer for a connection.
+    static KernelLookup AskKernel(const QHostAddress& local, quint16 localPort,
+                                  const QHostAddress& remote, quint16 remotePort);
+
+    // The owner of that connected socket on this machine now: the kernel's
+    // answer, or the tables' when the kernel's interface is unavailable.
+    static std::optional<Uid> LookUpConnectionOwner(const QHostAddress& local, quint16 localPort,
+                                                    const QHostAddress& remote, quint16 remotePort);
 
     // The user this process runs as.
     static Uid CurrentUser();

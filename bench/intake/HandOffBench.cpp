@@ -1,6 +1,9 @@
 // How long a later start spends handing its document over, and what the
-// owner check costs the server per connection on a machine with many open
-// sockets. Usage: bench_intake [benchmark options]
+// owner check costs the server per connection, on this machine as it is and
+// with 1,000 more sockets open (a busy desktop, a browser, a mail program).
+// Both ways of finding the owner are timed: asking the kernel for the one
+// socket, and reading the whole socket tables (the fallback).
+// Usage: bench_intake [benchmark options]
 #include "app/core/CommandServer.h"
 #include "app/core/FileHandOff.h"
 #include "app/core/IntakeQueue.h"
@@ -12,8 +15,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 constexpr int kBusyMachineSockets = 5000;
+constexpr int kExtraSocketsOnABusyDesktop = 1000;
+constexpr int kListenBacklog = 128;
 
 quint16 FreePort()
 {
@@ -22,9 +35,69 @@ quint16 FreePort()
     return probe.serverPort();
 }
 
+quint16 LocalPort(int descriptor)
+{
+    sockaddr_in address{};
+    socklen_t size = sizeof(address);
+    ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+// Connected loopback pairs held open while a benchmark runs: each pair puts
+// two sockets in the kernel's tables. Failures leave fewer sockets open,
+// which the benchmark reports as its counter.
+class OpenSockets
+{
+public:
+    explicit OpenSockets(int count)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(m_listener, kListenBacklog) != 0)
+            return;
+        address.sin_port = htons(LocalPort(m_listener));
+        for (int i = 0; i + 1 < count; i += 2) {
+            const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (client < 0)
+                return;
+            m_descriptors.push_back(client);
+            if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+                return;
+            const int accepted = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (accepted < 0)
+                return;
+            m_descriptors.push_back(accepted);
+            m_lastClient = client;
+        }
+    }
+    ~OpenSockets()
+    {
+        for (const int descriptor : m_descriptors)
+            ::close(descriptor);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    OpenSockets(const OpenSockets&) = delete;
+    OpenSockets& operator=(const OpenSockets&) = delete;
+
+    int count() const { return static_cast<int>(m_descriptors.size()); }
+    // One connection of them, as the server sees its peer.
+    quint16 clientPort() const { return m_lastClient < 0 ? 0 : LocalPort(m_lastClient); }
+    quint16 serverPort() const { return LocalPort(m_listener); }
+
+private:
+    int m_listener = -1;
+    int m_lastClient = -1;
+    std::vector<int> m_descriptors;
+};
+
 // A whole hand-off: connect, send the path, read the reply, disconnect.
 void BM_HandOver(benchmark::State& state)
 {
+    const OpenSockets extra(static_cast<int>(state.range(0)));
     IntakeQueue queue;
     const quint16 port = FreePort();
     CommandServer server(queue, port);
@@ -38,20 +111,48 @@ void BM_HandOver(benchmark::State& state)
             state.SkipWithError("hand-off failed");
         queue.DequeueFile();
     }
+    state.counters["extra_sockets"] = extra.count();
 }
-BENCHMARK(BM_HandOver)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandOver)->Arg(0)->Arg(kExtraSocketsOnABusyDesktop)->Unit(benchmark::kMicrosecond);
 
-// The server's owner check on this machine: both tables read and searched.
-void BM_OwnerLookUpOnThisMachine(benchmark::State& state)
+// The server's owner check by the socket tables: both read and searched.
+void BM_OwnerLookUpTables(benchmark::State& state)
 {
+    const OpenSockets sockets(static_cast<int>(state.range(0)) + 2);
     const QHostAddress loopback(QHostAddress::LocalHost);
     for (auto _ : state) {
-        const auto entries = SocketOwnership::ReadSystemTables();
-        benchmark::DoNotOptimize(
-            SocketOwnership::ConnectionOwner(entries, loopback, 40000, loopback, 9536));
+        const auto owner =
+            SocketOwnership::ConnectionOwner(SocketOwnership::ReadSystemTables(), loopback,
+                                             sockets.clientPort(), loopback, sockets.serverPort());
+        if (!owner)
+            state.SkipWithError("the connection was not found");
+        benchmark::DoNotOptimize(owner);
     }
+    state.counters["extra_sockets"] = sockets.count() - 2;
 }
-BENCHMARK(BM_OwnerLookUpOnThisMachine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OwnerLookUpTables)
+    ->Arg(0)
+    ->Arg(kExtraSocketsOnABusyDesktop)
+    ->Unit(benchmark::kMicrosecond);
+
+// The server's owner check by asking the kernel for the one socket.
+void BM_OwnerLookUpKernel(benchmark::State& state)
+{
+    const OpenSockets sockets(static_cast<int>(state.range(0)) + 2);
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    for (auto _ : state) {
+        const auto lookup = SocketOwnership::AskKernel(loopback, sockets.clientPort(), loopback,
+                                                       sockets.serverPort());
+        if (lookup.answer != SocketOwnership::KernelAnswer::Owner)
+            state.SkipWithError("the kernel did not name the owner");
+        benchmark::DoNotOptimize(lookup);
+    }
+    state.counters["extra_sockets"] = sockets.count() - 2;
+}
+BENCHMARK(BM_OwnerLookUpKernel)
+    ->Arg(0)
+    ->Arg(kExtraSocketsOnABusyDesktop)
+    ->Unit(benchmark::kMicrosecond);
 
 // Parsing the table of a busy machine.
 void BM_ParseBusyTable(benchmark::State& state)
@@ -71,10 +172,21 @@ void BM_ParseBusyTable(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBusyMachineSockets);
 }
 BENCHMARK(BM_ParseBusyTable)->Unit(benchmark::kMillisecond);
+
+// A thousand sockets and more may exceed the usual soft limit on descriptors.
+void RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    RaiseDescriptorLimit();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,10 +13,8 @@ struct Layer
     static constexpr double kDefaultMagnification = 2.0;
     enum MagnifyStyle { MagnifyRectangle = 0, MagnifyEllipse = 1 };
     enum MagnifySource { MagnifyBackground = 0, MagnifyCanvas = 1 };
-    // Index into the "Operation" list; 0 is "Normal". Drawn as their
-    // namesakes: Add, Sub (difference), Mul, OR, AND, XOR, MAX (lighten),
-    // MIN (darken), Screen, Exclusion, Overlay, HardLight, SoftLight and
-    // ColorBurn; the other codes are kept but drawn as Normal.
+    // Index into the "Operation" list; 0 is "Normal". The formula of every
+    // code is in LayerOperations.
     static constexpr int kOperationNormal = 0;
     static constexpr int kOperationCount = 38;
 

@@ -1,6 +1,7 @@
 #include "editor/core/LayerStack.h"
 
 #include "editor/core/BilevelPacker.h"
+#include "editor/core/LayerOperations.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,44 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-// The "Operation" codes that have a like-named composition in QPainter; the
-// others are drawn as "Normal".
-QPainter::CompositionMode compositionFor(int operation)
-{
-    switch (operation) {
-    case 1:
-        return QPainter::CompositionMode_Plus;
-    case 2:
-        return QPainter::CompositionMode_Difference;
-    case 4:
-        return QPainter::CompositionMode_Multiply;
-    case 5:
-        return QPainter::RasterOp_SourceOrDestination;
-    case 6:
-        return QPainter::RasterOp_SourceAndDestination;
-    case 7:
-        return QPainter::RasterOp_SourceXorDestination;
-    case 8:
-        return QPainter::CompositionMode_Lighten;
-    case 9:
-        return QPainter::CompositionMode_Darken;
-    case 11:
-        return QPainter::CompositionMode_Screen;
-    case 13:
-        return QPainter::CompositionMode_Exclusion;
-    case 14:
-        return QPainter::CompositionMode_Overlay;
-    case 15:
-        return QPainter::CompositionMode_HardLight;
-    case 16:
-        return QPainter::CompositionMode_SoftLight;
-    case 19:
-        return QPainter::CompositionMode_ColorBurn;
-    default:
-        return QPainter::CompositionMode_SourceOver;
-    }
-}
 
 // Transparent parts of the flattened image count as white paper.
 QImage onWhite(const QImage& image)
@@ -273,11 +236,10 @@ bool LayerStack::hasChanges() const
     return layerCount() > 1 || !m_objects.empty() || m_changedMark;
 }
 
-QImage LayerStack::Flatten() const
+QRect LayerStack::canvasRect() const
 {
-    const QRect background = m_layers.front().rect();
     // The area every layer that may enlarge the page covers, and the origin.
-    QRect covered = background;
+    QRect covered = m_layers.front().rect();
     for (const Layer& layer : m_layers) {
         if (!layer.cropped && !layer.size().isEmpty())
             covered = covered.united(layer.rect());
@@ -286,56 +248,110 @@ QImage LayerStack::Flatten() const
     const int top = std::min(0, covered.top());
     const int right = std::max(0, covered.right() + 1);
     const int bottom = std::max(0, covered.bottom() + 1);
-    if (right - left <= 0 || bottom - top <= 0)
-        return {};
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
 
-    QImage result(right - left, bottom - top, QImage::Format_ARGB32);
+QImage LayerStack::Flatten() const
+{
+    const QRect canvas = canvasRect();
+    if (canvas.isEmpty())
+        return {};
+    QImage result(canvas.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return result;
     result.fill(backgroundColor());
-    const QPoint origin(left, top);
-    QPainter painter(&result);
-    painter.translate(-left, -top);
-    for (size_t i = 0; i < m_layers.size(); ++i) {
-        const Layer& layer = m_layers[i];
-        if (!layer.visible || layer.mask || layer.size().isEmpty())
-            continue;
-        QImage content;
-        if (layer.magnify) {
-            painter.end();
-            content = magnified(layer.magnifySource == Layer::MagnifyBackground
-                                    ? backgroundOnly(result.size(), origin)
-                                    : result,
-                                origin, layer);
-            painter.begin(&result);
-            painter.translate(-left, -top);
-        } else {
-            content = layer.image;
-        }
-        if (!content.isNull())
-            paintLayer(painter, i, content);
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& object : m_objects)
-        object->paint(painter);
+    composeLayers(result, canvas.topLeft(), canvas, 0, layerCount() - 1);
+    paintObjects(result, canvas.topLeft(), canvas);
+    // The canvas is opaque throughout, where premultiplied and plain alpha
+    // are the same bytes.
+    result.reinterpretAsFormat(QImage::Format_ARGB32);
     return result;
 }
 
-void LayerStack::paintLayer(QPainter& painter, size_t index, const QImage& content) const
+void LayerStack::composeLayers(QImage& target, QPoint origin, const QRect& area, int first,
+                               int last) const
+{
+    first = std::max(first, 0);
+    last = std::min(last, layerCount() - 1);
+    for (int i = first; i <= last; ++i) {
+        const Layer& layer = m_layers[static_cast<size_t>(i)];
+        if (!layer.visible || layer.mask || layer.size().isEmpty())
+            continue;
+        if (!layer.rect().intersects(area))
+            continue;
+        const QImage content = layer.magnify
+                                   ? magnified(layer.magnifySource == Layer::MagnifyBackground
+                                                   ? backgroundOnly(target.size(), origin)
+                                                   : target,
+                                               origin, layer)
+                                   : layer.image;
+        if (!content.isNull())
+            paintLayer(target, origin, area, static_cast<size_t>(i), content);
+    }
+}
+
+void LayerStack::paintObjects(QImage& target, QPoint origin, const QRect& area) const
+{
+    if (m_objects.empty())
+        return;
+    QPainter painter(&target);
+    painter.setClipRect(area.translated(-origin));
+    painter.translate(-origin);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& object : m_objects)
+        object->paint(painter);
+}
+
+bool LayerStack::hasMagnifier(int first, int last) const
+{
+    for (int i = std::max(first, 0); i <= std::min(last, layerCount() - 1); ++i) {
+        const Layer& layer = m_layers[static_cast<size_t>(i)];
+        if (layer.magnify && layer.visible && !layer.mask)
+            return true;
+    }
+    return false;
+}
+
+void LayerStack::paintLayer(QImage& target, QPoint origin, const QRect& area, size_t index,
+                            const QImage& content) const
 {
     const Layer& layer = m_layers[index];
+    QRect clip = area.intersected(layer.rect());
+    if (layer.cropped)
+        clip = clip.intersected(m_layers.front().rect());
+    clip = clip.translated(-origin).intersected(target.rect());
+    if (clip.isEmpty())
+        return;
     QImage drawn = content;
     // A mask is the layer right above the one it cuts.
     if (index + 1 < m_layers.size() && m_layers[index + 1].mask)
         drawn = masked(drawn, layer.rect(), m_layers[index + 1]);
-    painter.save();
-    if (layer.cropped)
-        painter.setClipRect(m_layers.front().rect());
-    painter.setOpacity(layer.transparency / static_cast<double>(Layer::kOpaque));
-    painter.setCompositionMode(compositionFor(layer.operation));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, layer.size() != drawn.size());
-    painter.drawImage(layer.rect(), drawn);
-    painter.restore();
+    const QRect where = layer.rect().translated(-origin);
+    const double opacity = layer.transparency / static_cast<double>(Layer::kOpaque);
+    const bool scaled = layer.size() != drawn.size();
+    if (layer.operation == Layer::kOperationNormal) {
+        QPainter painter(&target);
+        painter.setClipRect(clip);
+        painter.setOpacity(opacity);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
+        painter.drawImage(where, drawn);
+        return;
+    }
+    // Every other operation goes through our own formulas: the layer is
+    // first drawn as it would show in "Normal" into the damaged part only,
+    // then combined pixel by pixel with what lies under it.
+    QImage source(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    if (source.isNull())
+        return;
+    source.fill(Qt::transparent);
+    {
+        QPainter painter(&source);
+        painter.translate(-clip.topLeft());
+        painter.setOpacity(opacity);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
+        painter.drawImage(where, drawn);
+    }
+    ComposeLayerImage(target, source, clip.topLeft(), clip, layer.operation);
 }
 
 bool LayerStack::mergeLayers(int lower, int upper)
@@ -347,21 +363,17 @@ bool LayerStack::mergeLayers(int lower, int upper)
     const QRect area = lower == 0 ? a.rect() : a.rect().united(b.rect());
     if (area.isEmpty())
         return false;
-    QImage image(area.size(), QImage::Format_ARGB32);
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return false;
     image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.translate(-area.topLeft());
-        for (const int index : {lower, upper}) {
-            const Layer& layer = m_layers[static_cast<size_t>(index)];
-            if (layer.visible && !layer.image.isNull() && !layer.size().isEmpty())
-                paintLayer(painter, static_cast<size_t>(index), layer.image);
-        }
+    for (const int index : {lower, upper}) {
+        const Layer& layer = m_layers[static_cast<size_t>(index)];
+        if (layer.visible && !layer.image.isNull() && !layer.size().isEmpty())
+            paintLayer(image, area.topLeft(), area, static_cast<size_t>(index), layer.image);
     }
     Layer merged;
-    merged.image = std::move(image);
+    merged.image = image.convertToFormat(QImage::Format_ARGB32);
     merged.position = area.topLeft();
     merged.locked = a.locked;
     merged.visibleBox = a.visibleBox;

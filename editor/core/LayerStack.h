@@ -79,14 +79,28 @@ public:
     bool hasChanges() const;
 
     // All visible layers composited over one another as the view shows them at
-    // 100 %, the objects drawn on top, in one ARGB32 image. A layer is drawn
-    // at its transparency with its operation (the ones QPainter knows, see
-    // Layer), cut by the mask layer right above it when there is one; a
-    // magnifying layer shows what lies under it enlarged instead of its image. Its size runs from
-    // the left-most / top-most layer edge (the origin when none lies beyond it)
-    // to the furthest right and bottom edge of the background and of every
-    // layer that is not cropped; uncovered parts are backgroundColor().
+    // 100 %, the objects drawn on top, in one ARGB32 image covering
+    // canvasRect(). A layer is drawn at its transparency with its operation
+    // (LayerOperations), cut by the mask layer right above it when there is
+    // one; a magnifying layer shows what lies under it enlarged instead of its
+    // image. Uncovered parts are backgroundColor().
     QImage Flatten() const;
+    // What Flatten() covers, in view coordinates: from the left-most /
+    // top-most layer edge (the origin when none lies beyond it) to the
+    // furthest right and bottom edge of the background and of every layer
+    // that is not cropped.
+    QRect canvasRect() const;
+
+    // The pieces of Flatten(), for a view that repaints only what changed.
+    // Composes layers first to last onto target (ARGB32 premultiplied or
+    // RGB32), whose top-left pixel lies at origin in view coordinates,
+    // touching only area (view coordinates).
+    void composeLayers(QImage& target, QPoint origin, const QRect& area, int first, int last) const;
+    // Draws the objects over target, inside area only.
+    void paintObjects(QImage& target, QPoint origin, const QRect& area) const;
+    // Whether a visible magnifier lies among layers first to last: what it
+    // shows depends on pixels outside any area, so it needs a whole canvas.
+    bool hasMagnifier(int first, int last) const;
 
     // Flatten() as a page with the given parameters, in the pixel format of
     // the page the stack was made from (fromPage), so that committing a page
@@ -98,9 +112,10 @@ private:
     // The background layer alone on the view's grey, for magnifiers that
     // look at the background only.
     QImage backgroundOnly(QSize size, QPoint origin) const;
-    // Draws layer index (with the mask above it) as Flatten() does, without
-    // magnifying.
-    void paintLayer(QPainter& painter, size_t index, const QImage& content) const;
+    // Draws layer index (content being its image, or what it magnifies) with
+    // the mask above it, as Flatten() does, inside area only.
+    void paintLayer(QImage& target, QPoint origin, const QRect& area, size_t index,
+                    const QImage& content) const;
 
     std::vector<Layer> m_layers;
     std::vector<std::unique_ptr<VectorObject>> m_objects;

@@ -39,3 +39,15 @@ struct PageParameters
     }
     friend bool operator!=(const PageParameters& a, const PageParameters& b) { return !(a == b); }
 };
+
+// How much taller than wide one pixel of the page is on paper (dpiX / dpiY):
+// about 2 for a fax "normal" page of 204 by 98 dpi, 1 when either resolution
+// is unknown. Views and thumbnails stretch by it; the pixels stay as read.
+inline double PixelAspect(int dpiX, int dpiY)
+{
+    return dpiX > 0 && dpiY > 0 ? static_cast<double>(dpiX) / dpiY : 1.0;
+}
+inline double PixelAspect(const PageParameters& parameters)
+{
+    return PixelAspect(parameters.dpiX, parameters.dpiY);
+}

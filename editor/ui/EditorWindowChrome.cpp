@@ -1,5 +1,6 @@
 #include "editor/ui/EditorWindowChrome.h"
 
+#include "editor/core/LayerOperations.h"
 #include "editor/ui/ColorSwatch.h"
 #include "editor/ui/EditorActions.h"
 #include "editor/ui/FaxNumberBox.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFormLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -22,6 +24,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 // The texts of the chrome by object name: caption (title, label text) and
@@ -59,6 +63,17 @@ const ChromeText kTexts[] = {
     {"Edit2", "", "Pen Width"},
     {"lbBrushStyle", "Brush style:", ""},
     {"ComboBox5", "", "Brush style"},
+    {"CheckBox1", "Visible", ""},
+    {"CheckBox3", "Cropped", ""},
+    {"CheckBox5", "Visible Box", ""},
+    {"CheckBox6", "Locked", ""},
+    {"CheckBox10", "Layer Mask", ""},
+    {"lbTransparency", "Transparency", ""},
+    {"lbOperation", "Operation", ""},
+    {"CheckBox4", "Magnify layer", ""},
+    {"lbMagnification", "Magnification", ""},
+    {"lbMagnifyStyle", "Magnify Style", ""},
+    {"lbMagnifySource", "Magnify Source", ""},
     {"menuFile", "&File", ""},
     {"menuView", "&View", ""},
     {"menuToolbars", "Toolbars", "Toolbars show\\hide"},
@@ -76,6 +91,9 @@ const char* const kPenStyles[] = {"Solid",      "Dash",  "Dot",        "DashDot"
                                   "DashDotDot", "Clear", "InsideFrame"};
 const char* const kBrushStyles[] = {"Solid", "Clear",     "BDiagonal",  "FDiagonal",
                                     "Cross", "DiagCross", "Horizontal", "Vertical"};
+
+const char* const kMagnifyStyles[] = {"Rectangle", "Ellipse"};
+const char* const kMagnifySources[] = {"Background", "Canvas"};
 
 // Default sizes of the tool windows' client areas.
 constexpr QSize kFaxSendClient(408, 23);
@@ -158,6 +176,12 @@ void EditorWindowChrome::setBuiltInTexts()
         pcSelLayer->setTabText(i, QString::fromLatin1(kPropertyTabs[i]));
     FillList(ComboBox4, kPenStyles, std::size(kPenStyles));
     FillList(ComboBox5, kBrushStyles, std::size(kBrushStyles));
+    FillList(ComboBox1, kMagnifyStyles, std::size(kMagnifyStyles));
+    FillList(ComboBox3, kMagnifySources, std::size(kMagnifySources));
+    std::vector<const char*> operations;
+    for (const LayerOperation& operation : LayerOperations())
+        operations.push_back(operation.name);
+    FillList(ComboBox2, operations.data(), operations.size());
 }
 
 void EditorWindowChrome::createCentralView()
@@ -314,7 +338,60 @@ void EditorWindowChrome::createDocks()
     for (const char* tab : kPropertyTabs)
         pcSelLayer->addTab(new QWidget(pcSelLayer), QString::fromLatin1(tab));
     layout->addWidget(pcSelLayer);
+    createLayerTabs();
     TBToolWindow2 = addDock("TBToolWindow2", layersPanel, Qt::RightDockWidgetArea);
+}
+
+void EditorWindowChrome::createLayerTabs()
+{
+    // Labels are the buddies of their controls, which gives each control its
+    // accessible name in the language in force.
+    auto labelled = [](QFormLayout* form, QLabel* label, QWidget* control) {
+        label->setBuddy(control);
+        form->addRow(label);
+        form->addRow(control);
+    };
+
+    QWidget* general = pcSelLayer->widget(0);
+    auto* generalLayout = new QVBoxLayout(general);
+    CheckBox1 = Named(new QCheckBox(general), "CheckBox1");
+    CheckBox3 = Named(new QCheckBox(general), "CheckBox3");
+    CheckBox5 = Named(new QCheckBox(general), "CheckBox5");
+    CheckBox6 = Named(new QCheckBox(general), "CheckBox6");
+    CheckBox10 = Named(new QCheckBox(general), "CheckBox10");
+    for (QCheckBox* box : {CheckBox1, CheckBox3, CheckBox5, CheckBox6, CheckBox10})
+        generalLayout->addWidget(box);
+    generalLayout->addStretch(1);
+
+    QWidget* effects = pcSelLayer->widget(1);
+    auto* effectsLayout = new QFormLayout(effects);
+    lbTransparency = Named(new QLabel(effects), "lbTransparency");
+    TrackBar1 = Named(new QSlider(Qt::Horizontal, effects), "TrackBar1");
+    TrackBar1->setRange(0, Layer::kOpaque);
+    TrackBar1->setTickInterval(kTransparencyTickInterval);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setValue(Layer::kOpaque);
+    labelled(effectsLayout, lbTransparency, TrackBar1);
+    lbOperation = Named(new QLabel(effects), "lbOperation");
+    ComboBox2 = Named(new QComboBox(effects), "ComboBox2");
+    labelled(effectsLayout, lbOperation, ComboBox2);
+
+    QWidget* magnify = pcSelLayer->widget(2);
+    auto* magnifyLayout = new QFormLayout(magnify);
+    CheckBox4 = Named(new QCheckBox(magnify), "CheckBox4");
+    magnifyLayout->addRow(CheckBox4);
+    lbMagnification = Named(new QLabel(magnify), "lbMagnification");
+    TrackBar3 = Named(new QSlider(Qt::Horizontal, magnify), "TrackBar3");
+    TrackBar3->setRange(0, kMagnificationMax);
+    TrackBar3->setTickInterval(kMagnificationTickInterval);
+    TrackBar3->setTickPosition(QSlider::TicksBelow);
+    labelled(magnifyLayout, lbMagnification, TrackBar3);
+    lbMagnifyStyle = Named(new QLabel(magnify), "lbMagnifyStyle");
+    ComboBox1 = Named(new QComboBox(magnify), "ComboBox1");
+    labelled(magnifyLayout, lbMagnifyStyle, ComboBox1);
+    lbMagnifySource = Named(new QLabel(magnify), "lbMagnifySource");
+    ComboBox3 = Named(new QComboBox(magnify), "ComboBox3");
+    labelled(magnifyLayout, lbMagnifySource, ComboBox3);
 }
 
 void EditorWindowChrome::applyDefaultDockSizes()

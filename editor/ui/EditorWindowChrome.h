@@ -60,6 +60,26 @@ public:
     ThumbnailList* imvStamps = nullptr;
     QTabWidget* pcSelLayer = nullptr;
 
+    // The layer property tabs. "General":
+    QCheckBox* CheckBox1 = nullptr;  // "Visible"
+    QCheckBox* CheckBox3 = nullptr;  // "Cropped"
+    QCheckBox* CheckBox5 = nullptr;  // "Visible Box"
+    QCheckBox* CheckBox6 = nullptr;  // "Locked"
+    QCheckBox* CheckBox10 = nullptr; // "Layer Mask"
+    // "Effects":
+    QLabel* lbTransparency = nullptr;
+    QSlider* TrackBar1 = nullptr; // transparency 0 to 255
+    QLabel* lbOperation = nullptr;
+    QComboBox* ComboBox2 = nullptr; // operation
+    // "Magnify layer":
+    QCheckBox* CheckBox4 = nullptr; // "Magnify layer"
+    QLabel* lbMagnification = nullptr;
+    QSlider* TrackBar3 = nullptr; // magnification times ten
+    QLabel* lbMagnifyStyle = nullptr;
+    QComboBox* ComboBox1 = nullptr; // magnify style
+    QLabel* lbMagnifySource = nullptr;
+    QComboBox* ComboBox3 = nullptr; // magnify source
+
     // "Fax Send".
     QLabel* lbFaxNumber = nullptr;
     FaxNumberBox* cbFaxNumber = nullptr;
@@ -100,6 +120,10 @@ public:
     static constexpr int kZoomMax = 500;
     static constexpr int kZoomTickInterval = 25;
     static constexpr int kZoomInitial = 25;
+    // Layer track bars.
+    static constexpr int kTransparencyTickInterval = 16;
+    static constexpr int kMagnificationMax = 1000;
+    static constexpr int kMagnificationTickInterval = 100;
 
 private:
     void createCentralView();
@@ -108,6 +132,7 @@ private:
     void createZoomWindow();
     void createColorStyleWindow();
     void createDocks();
+    void createLayerTabs();
     void createMainMenu();
     void createContextMenus();
     void createStatusBar();

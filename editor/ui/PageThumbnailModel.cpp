@@ -30,7 +30,8 @@ QVariant PageThumbnailModel::data(const QModelIndex& index, int role) const
         return entry.caption;
     case Qt::DecorationRole:
         if (entry.thumbnail.isNull())
-            entry.thumbnail = MakeThumbnail(m_pages.page(index.row()).image(), m_box);
+            entry.thumbnail = MakeThumbnail(m_pages.page(index.row()).image(), m_box,
+                                            PixelAspect(m_pages.page(index.row()).parameters()));
         return entry.thumbnail;
     case Qt::SizeHintRole:
         return m_box;

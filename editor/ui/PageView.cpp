@@ -1,7 +1,10 @@
 #include "editor/ui/PageView.h"
 
+#include "editor/ui/PageViewTool.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -24,19 +27,13 @@ bool IsPlainPage(const LayerStack& stack)
            page.displaySize.isEmpty() && !page.magnify && page.operation == Layer::kOperationNormal;
 }
 
-// Where the flattened stack begins: the origin, or further left / up when a
-// layer that is not cropped lies beyond it.
-QPoint CompositeOffset(const LayerStack& stack)
+// The composite is opaque: premultiplied and plain alpha are the same bytes,
+// and premultiplied is what painting is fastest on.
+QImage AsPremultiplied(QImage image)
 {
-    QPoint offset;
-    for (int i = 0; i < stack.layerCount(); ++i) {
-        const Layer& layer = stack.layer(i);
-        if (i > 0 && layer.cropped)
-            continue;
-        offset.setX(std::min(offset.x(), layer.position.x()));
-        offset.setY(std::min(offset.y(), layer.position.y()));
-    }
-    return offset;
+    if (image.format() == QImage::Format_ARGB32)
+        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    return image;
 }
 } // namespace
 
@@ -48,20 +45,28 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
     setPalette(colours);
     viewport()->setPalette(colours);
     viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
     horizontalScrollBar()->setSingleStep(kScrollStep);
     verticalScrollBar()->setSingleStep(kScrollStep);
     setFocusPolicy(Qt::StrongFocus);
 }
 
+PageView::~PageView() = default;
+
 void PageView::setLayers(LayerStack stack)
 {
     m_stack = std::move(stack);
+    if (m_tool)
+        m_tool->reset();
     refresh();
 }
 
 void PageView::refresh()
 {
+    ++m_refreshes;
+    m_below = QImage();
+    m_changeFirst = -1;
     renderComposite();
     renderScaled();
     updateScrollBars();
@@ -78,8 +83,28 @@ bool PageView::isEmpty() const
 
 void PageView::setResolution(int dpiX, int dpiY)
 {
+    if (m_dpiX == dpiX && m_dpiY == dpiY)
+        return;
     m_dpiX = dpiX;
     m_dpiY = dpiY;
+    renderScaled();
+    updateScrollBars();
+    viewport()->update();
+}
+
+double PageView::pixelAspect() const
+{
+    return PixelAspect(m_dpiX, m_dpiY);
+}
+
+double PageView::scaleX() const
+{
+    return m_zoom / 100.0;
+}
+
+double PageView::scaleY() const
+{
+    return m_zoom / 100.0 * pixelAspect();
 }
 
 void PageView::setZoom(double percent)
@@ -92,11 +117,10 @@ void PageView::setZoom(double percent)
     renderScaled();
     updateScrollBars();
     // Keep the point that was in the middle of the view in the middle.
-    const double scale = m_zoom / 100.0;
     horizontalScrollBar()->setValue(
-        qRound((centre.x() - m_compositeOffset.x()) * scale - viewport()->width() / 2.0));
+        qRound((centre.x() - m_compositeOffset.x()) * scaleX() - viewport()->width() / 2.0));
     verticalScrollBar()->setValue(
-        qRound((centre.y() - m_compositeOffset.y()) * scale - viewport()->height() / 2.0));
+        qRound((centre.y() - m_compositeOffset.y()) * scaleY() - viewport()->height() / 2.0));
     viewport()->update();
     emit zoomChanged(m_zoom);
 }
@@ -107,7 +131,7 @@ double PageView::fitZoom() const
         return 100.0;
     const QSize room = maximumViewportSize();
     const double byWidth = 100.0 * room.width() / m_composite.width();
-    const double byHeight = 100.0 * room.height() / m_composite.height();
+    const double byHeight = 100.0 * room.height() / (m_composite.height() * pixelAspect());
     return std::min(byWidth, byHeight);
 }
 
@@ -119,19 +143,57 @@ void PageView::setBestQuality(bool on)
     viewport()->update();
 }
 
+void PageView::setShowLayersBox(bool on)
+{
+    if (m_showLayersBox == on)
+        return;
+    m_showLayersBox = on;
+    viewport()->update();
+}
+
+void PageView::setTool(std::unique_ptr<PageViewTool> tool)
+{
+    m_tool = std::move(tool);
+    viewport()->unsetCursor();
+    viewport()->update();
+}
+
 QPointF PageView::mapToPage(const QPoint& viewportPoint) const
 {
-    const double scale = m_zoom / 100.0;
     const QPoint origin = pageOrigin();
-    return {(viewportPoint.x() - origin.x()) / scale + m_compositeOffset.x(),
-            (viewportPoint.y() - origin.y()) / scale + m_compositeOffset.y()};
+    return {(viewportPoint.x() - origin.x()) / scaleX() + m_compositeOffset.x(),
+            (viewportPoint.y() - origin.y()) / scaleY() + m_compositeOffset.y()};
+}
+
+QPointF PageView::mapFromPage(const QPointF& pagePoint) const
+{
+    const QPoint origin = pageOrigin();
+    return {(pagePoint.x() - m_compositeOffset.x()) * scaleX() + origin.x(),
+            (pagePoint.y() - m_compositeOffset.y()) * scaleY() + origin.y()};
+}
+
+QRectF PageView::mapRectFromPage(const QRectF& pageRect) const
+{
+    return QRectF(mapFromPage(pageRect.topLeft()), mapFromPage(pageRect.bottomRight()))
+        .normalized();
+}
+
+int PageView::layerAt(const QPointF& pagePoint) const
+{
+    for (int i = m_stack.layerCount() - 1; i >= 0; --i) {
+        const Layer& layer = m_stack.layer(i);
+        if (!layer.visible || !layer.selectable || layer.mask)
+            continue;
+        if (QRectF(layer.rect()).contains(pagePoint))
+            return i;
+    }
+    return -1;
 }
 
 QSize PageView::zoomedSize() const
 {
-    const double scale = m_zoom / 100.0;
-    return {std::max(1, qRound(m_composite.width() * scale)),
-            std::max(1, qRound(m_composite.height() * scale))};
+    return {std::max(1, qRound(m_composite.width() * scaleX())),
+            std::max(1, qRound(m_composite.height() * scaleY()))};
 }
 
 QPoint PageView::pageOrigin() const
@@ -154,19 +216,23 @@ void PageView::renderComposite()
         m_compositeOffset = QPoint();
         return;
     }
-    m_composite = m_stack.Flatten();
-    m_compositeOffset = CompositeOffset(m_stack);
+    m_composite = AsPremultiplied(m_stack.Flatten());
+    m_compositeOffset = m_stack.canvasRect().topLeft();
 }
 
 void PageView::renderScaled()
 {
     m_scaled = QImage();
-    if (m_composite.isNull() || m_zoom >= 100.0)
+    if (m_composite.isNull())
+        return;
+    const QSize zoomed = zoomedSize();
+    if (qint64(zoomed.width()) * zoomed.height() >=
+        qint64(m_composite.width()) * m_composite.height())
         return;
     // Zoomed out, a page is always averaged: dropping pixels instead would
     // lose the thin strokes of faxed text, and a page shown whole must stay
     // legible. Best Quality matters when zoomed in (see paintEvent).
-    m_scaled = m_composite.scaled(zoomedSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_scaled = m_composite.scaled(zoomed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void PageView::updateScrollBars()
@@ -179,6 +245,116 @@ void PageView::updateScrollBars()
     verticalScrollBar()->setPageStep(room.height());
 }
 
+// --- Moving and resizing layers --------------------------------------------------
+
+void PageView::beginLayerChange(int index)
+{
+    if (!m_stack.isValidLayer(index))
+        return;
+    // The layer a mask cuts is drawn from its mask too.
+    const int first = index > 0 && m_stack.layer(index).mask ? index - 1 : index;
+    const int last = m_stack.layerCount() - 1;
+    if (m_composite.isNull() || m_composite.constBits() == m_stack.layer(0).image.constBits() ||
+        m_stack.canvasRect() != QRect(m_compositeOffset, m_composite.size())) {
+        m_composite = AsPremultiplied(m_stack.Flatten());
+        m_compositeOffset = m_stack.canvasRect().topLeft();
+    }
+    // A magnifier at or above the layer shows pixels from anywhere under
+    // it: only the whole page composited again is right then.
+    m_changeWholePage = m_stack.hasMagnifier(first, last);
+    m_changeFirst = first;
+    if (m_changeWholePage)
+        return;
+    m_below = QImage(m_composite.size(), QImage::Format_ARGB32_Premultiplied);
+    m_below.fill(LayerStack::backgroundColor());
+    const QRect canvas(m_compositeOffset, m_composite.size());
+    m_stack.composeLayers(m_below, m_compositeOffset, canvas, 0, first - 1);
+}
+
+void PageView::setLayerRect(int index, const QRect& rect)
+{
+    if (!m_stack.isValidLayer(index))
+        return;
+    Layer& layer = m_stack.layer(index);
+    const QRect before = layer.rect();
+    layer.position = rect.topLeft();
+    layer.displaySize = rect.size();
+    if (m_changeFirst < 0 || m_changeWholePage) {
+        refresh();
+        return;
+    }
+    updatePart(before.united(layer.rect()));
+}
+
+void PageView::updatePart(const QRect& area)
+{
+    const int margin = m_tool ? m_tool->overlayMargin() + 1 : 1;
+    const QRect canvas(m_compositeOffset, m_composite.size());
+    const QRect part = area.intersected(canvas);
+    if (!part.isEmpty()) {
+        const QRect inImage = part.translated(-m_compositeOffset);
+        {
+            QPainter painter(&m_composite);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(inImage.topLeft(), m_below, inImage);
+        }
+        m_stack.composeLayers(m_composite, m_compositeOffset, part, m_changeFirst,
+                              m_stack.layerCount() - 1);
+        m_stack.paintObjects(m_composite, m_compositeOffset, part);
+        rescalePart(part);
+    }
+    // The frame and grips are drawn around the layer's old and new places.
+    viewport()->update(
+        mapRectFromPage(area).toAlignedRect().adjusted(-margin, -margin, margin, margin));
+}
+
+void PageView::rescalePart(const QRect& area)
+{
+    if (m_scaled.isNull())
+        return;
+    const double sx = static_cast<double>(m_scaled.width()) / m_composite.width();
+    const double sy = static_cast<double>(m_scaled.height()) / m_composite.height();
+    const QRect inImage = area.translated(-m_compositeOffset);
+    // Whole target pixels that cover the part, and the source pixels they
+    // are averaged from.
+    const int left = static_cast<int>(std::floor(inImage.left() * sx));
+    const int top = static_cast<int>(std::floor(inImage.top() * sy));
+    const int right =
+        std::min(m_scaled.width(), static_cast<int>(std::ceil((inImage.right() + 1) * sx)));
+    const int bottom =
+        std::min(m_scaled.height(), static_cast<int>(std::ceil((inImage.bottom() + 1) * sy)));
+    if (right <= left || bottom <= top)
+        return;
+    const QRect target(left, top, right - left, bottom - top);
+    const QRect source = QRect(QPoint(static_cast<int>(std::floor(left / sx)),
+                                      static_cast<int>(std::floor(top / sy))),
+                               QPoint(static_cast<int>(std::ceil(right / sx)) - 1,
+                                      static_cast<int>(std::ceil(bottom / sy)) - 1))
+                             .intersected(m_composite.rect());
+    const QImage piece = m_composite.copy(source).scaled(target.size(), Qt::IgnoreAspectRatio,
+                                                         Qt::SmoothTransformation);
+    QPainter painter(&m_scaled);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(target.topLeft(), piece);
+}
+
+void PageView::endLayerChange(int index, LayerEvent closing)
+{
+    m_below = QImage();
+    m_changeFirst = -1;
+    const quint64 before = m_refreshes;
+    notifyLayer(index, closing);
+    if (m_refreshes == before)
+        refresh();
+}
+
+void PageView::notifyLayer(int index, LayerEvent event)
+{
+    emit layerNotify(index, event);
+}
+
+// --- Painting and input ----------------------------------------------------------
+
 void PageView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
@@ -189,10 +365,12 @@ void PageView::paintEvent(QPaintEvent* event)
     const QRect target(pageOrigin(), zoomedSize());
     if (!m_scaled.isNull()) {
         painter.drawImage(target.topLeft(), m_scaled);
-        return;
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_bestQuality);
+        painter.drawImage(target, m_composite);
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_bestQuality);
-    painter.drawImage(target, m_composite);
+    if (m_tool)
+        m_tool->paintOverlay(*this, painter);
 }
 
 void PageView::resizeEvent(QResizeEvent* event)
@@ -226,4 +404,28 @@ void PageView::contextMenuEvent(QContextMenuEvent* event)
 void PageView::scrollContentsBy(int, int)
 {
     viewport()->update();
+}
+
+void PageView::mousePressEvent(QMouseEvent* event)
+{
+    if (m_tool && !m_composite.isNull())
+        m_tool->mousePress(*this, event);
+    else
+        QAbstractScrollArea::mousePressEvent(event);
+}
+
+void PageView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_tool && !m_composite.isNull())
+        m_tool->mouseMove(*this, event);
+    else
+        QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void PageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_tool && !m_composite.isNull())
+        m_tool->mouseRelease(*this, event);
+    else
+        QAbstractScrollArea::mouseReleaseEvent(event);
 }

@@ -5,12 +5,22 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+#include <memory>
+
+class PageViewTool;
 class QMenu;
 
 // The layered page view `ImageEnView1`: shows the open page's LayerStack
 // (layer 0 the page, further layers and drawn objects over it) on grey, zoomed
 // and scrollable. The view owns the stack; whoever edits it in place calls
-// refresh() afterwards.
+// refresh() afterwards. Mouse work goes to the tool in force (PageViewTool),
+// which reports what the user did to layers through layerNotify().
+//
+// A page whose horizontal and vertical resolutions differ (a fax "normal"
+// page of 204 by 98 dpi) is shown at its true physical proportions by the
+// display transform alone: zoom is the horizontal scale and the vertical
+// scale is stretched by dpiX / dpiY. The pixels are never resampled, and
+// layer and object coordinates stay page pixels.
 class PageView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -21,7 +31,22 @@ public:
     // One Ctrl+wheel step zooms by this factor.
     static constexpr double kWheelZoomFactor = 1.25;
 
+    // What the user did to a layer with the mouse.
+    enum class LayerEvent {
+        Selected,
+        Moved,
+        Resized,
+        Moving,
+        Resizing,
+        Rotating,
+        Rotated,
+        BeginResizing,
+        BeginMoving
+    };
+    Q_ENUM(LayerEvent)
+
     explicit PageView(QWidget* parent = nullptr);
+    ~PageView() override;
 
     const LayerStack& layers() const { return m_stack; }
     LayerStack& layers() { return m_stack; }
@@ -36,6 +61,9 @@ public:
     void setResolution(int dpiX, int dpiY);
     int dpiX() const { return m_dpiX; }
     int dpiY() const { return m_dpiY; }
+    // How much taller than wide one page pixel is shown (dpiX / dpiY; 1 when
+    // either is unknown).
+    double pixelAspect() const;
 
     // Zoom in percent, limited to kMinZoom..kMaxZoom.
     double zoom() const { return m_zoom; }
@@ -48,17 +76,52 @@ public:
     void setBestQuality(bool on);
     bool bestQuality() const { return m_bestQuality; }
 
-    // A point of the view's client area in page pixels.
+    // "Show Layers Box": frames around every layer with a visible box.
+    void setShowLayersBox(bool on);
+    bool showLayersBox() const { return m_showLayersBox; }
+    // "Aspect Ratio": resizing a layer keeps its width-to-height ratio.
+    void setKeepAspectRatio(bool on) { m_keepAspectRatio = on; }
+    bool keepAspectRatio() const { return m_keepAspectRatio; }
+
+    // The tool that gets the mouse; the view owns it. nullptr: the mouse
+    // does nothing.
+    void setTool(std::unique_ptr<PageViewTool> tool);
+    PageViewTool* tool() const { return m_tool.get(); }
+
+    // Conversions between the view's client area and page pixels.
     QPointF mapToPage(const QPoint& viewportPoint) const;
+    QPointF mapFromPage(const QPointF& pagePoint) const;
+    QRectF mapRectFromPage(const QRectF& pageRect) const;
+
+    // The topmost visible, selectable layer (masks aside) at a page point,
+    // or -1.
+    int layerAt(const QPointF& pagePoint) const;
+
+    // A layer is being moved or resized with the mouse: while it lasts the
+    // layers below it and the ones above it are kept composited, and each
+    // setLayerRect() repaints only the part of the page that changed.
+    void beginLayerChange(int index);
+    void setLayerRect(int index, const QRect& rect);
+    // Ends the change, raises the closing notification (Moved or Resized),
+    // and redraws the whole page once (the handler may have put the layer
+    // back inside the page).
+    void endLayerChange(int index, LayerEvent closing);
+    // Raises layerNotify().
+    void notifyLayer(int index, LayerEvent event);
 
     void setContextMenu(QMenu* menu) { m_contextMenu = menu; }
 
     // What the view currently shows at 100 % (for tests and printing).
     const QImage& composite() const { return m_composite; }
+    // The composite at the zoom in force, when the view keeps one (zoomed
+    // out); null otherwise.
+    const QImage& scaledComposite() const { return m_scaled; }
 
 signals:
     // The zoom changed (by setZoom or by the user's Ctrl+wheel).
     void zoomChanged(double percent);
+    // The user acted on layer `index` with the mouse.
+    void layerNotify(int index, PageView::LayerEvent event);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,11 +129,20 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void renderComposite();
     void renderScaled();
+    // Re-composites the part of the page (view coordinates) that a layer
+    // change touched, from the cached layers below, and repaints it.
+    void updatePart(const QRect& area);
+    void rescalePart(const QRect& area);
     void updateScrollBars();
+    double scaleX() const;
+    double scaleY() const;
     QSize zoomedSize() const;
     // Top-left corner of the page in viewport coordinates.
     QPoint pageOrigin() const;
@@ -84,9 +156,21 @@ private:
     // The composite at the current zoom, kept while zoomed out (the common
     // case: a whole page in sight), so that painting only copies pixels.
     QImage m_scaled;
+    // While a layer is moved or resized: the layers under it composited
+    // (-1 when no change is going on), and from which layer up the changed
+    // part is composited again.
+    QImage m_below;
+    int m_changeFirst = -1;
+    bool m_changeWholePage = false;
+    // Counts full redraws, so that a change's end redraws only once.
+    quint64 m_refreshes = 0;
+
     double m_zoom = 100.0;
     bool m_bestQuality = false;
+    bool m_showLayersBox = false;
+    bool m_keepAspectRatio = true;
     int m_dpiX = 0;
     int m_dpiY = 0;
+    std::unique_ptr<PageViewTool> m_tool;
     QMenu* m_contextMenu = nullptr; // owned by the window
 };

@@ -203,6 +203,7 @@ void TFaxEditForm::connectControls()
     connect(m_chrome->cbPrintCopy, &QCheckBox::toggled, this, &TFaxEditForm::cbPrintCopyClick);
     connect(m_chrome->TrackBar2, &QSlider::valueChanged, this, &TFaxEditForm::TrackBar2Change);
     connect(m_chrome->ImageEnView1, &PageView::zoomChanged, this, &TFaxEditForm::ImageEnView1Zoom);
+    connectLayerControls();
 }
 
 // --- Document lifecycle -----------------------------------------------------
@@ -268,6 +269,9 @@ void TFaxEditForm::FormActivate()
         m_chrome->ImageEnView1->setLayers(LayerStack());
     }
     FActivatedOnce = true;
+    // Resizing keeps proportions again after every activation, whatever the
+    // "Aspect Ratio" check mark shows.
+    m_chrome->ImageEnView1->setKeepAspectRatio(true);
     UpdateLayerPanel();
     UpdateLayerList();
 }
@@ -467,17 +471,6 @@ void TFaxEditForm::AppendPages(const std::vector<Page>& pages)
     FPages->append(pages);
     LabelPages();
 }
-
-void TFaxEditForm::TBPopupMenu1Popup()
-{
-    // Merging needs at least two layers chosen in the layer list.
-    action(QStringLiteral("acLayerMerge"))
-        ->setEnabled(m_chrome->imvLayers->selectedRows().size() > 1);
-}
-
-void TFaxEditForm::UpdateLayerPanel() {}
-
-void TFaxEditForm::UpdateLayerList() {}
 
 // --- Commands -----------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "editor/core/DocumentIntake.h"
 #include "editor/core/Page.h"
+#include "editor/core/Layer.h"
 #include "send/ui/SendFaxHost.h"
 
 #include <QFont>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DocumentPrinter;
@@ -38,6 +40,10 @@ class TFaxEditForm : public QMainWindow, public SendFaxHost
 public:
     // Asks for the name to save the document under; empty for cancel.
     using FileNameChooser = std::function<QString(QWidget* parent)>;
+    // Asks for a picture to open (with a preview); empty for cancel.
+    using PictureChooser = std::function<QString(QWidget* parent)>;
+    // Asks how far to rotate a picture, clockwise in degrees; none for cancel.
+    using RotationChooser = std::function<std::optional<double>(QWidget* parent, const QImage&)>;
 
     explicit TFaxEditForm(EditorHost& host, QWidget* parent = nullptr);
     ~TFaxEditForm() override;
@@ -108,6 +114,20 @@ public:
 
     // Replaces the save dialog (tests choose the name themselves).
     void setSaveFileNameChooser(FileNameChooser chooser);
+    // Replaces the open-picture dialog of Load Layer.
+    void setPictureChooser(PictureChooser chooser);
+    // Replaces the Rotate Layer dialog.
+    void setRotationChooser(RotationChooser chooser);
+
+    // Layers: the layer list and property tabs follow the view.
+    void UpdateLayerPanel();
+    void UpdateLayerList();
+    // Layer mode: "Select Layers" is the tool in force.
+    bool inLayerMode() const;
+    // The layer a thumbnail of the layer list stands for, and back (-1 when
+    // none): layers of 1 pixel or less have no thumbnail.
+    int layerOfRow(int row) const;
+    int rowOfLayer(int layer) const;
 
 signals:
     // The start-up load has finished: the pages are in the list, or the
@@ -150,11 +170,35 @@ private:
     void TrackBar2Change(int position);
     void ImageEnView1Zoom(double percent);
 
-    // The layer list and the layer property tabs follow the view; they are
-    // filled once the layer commands exist.
+    // Layers (TFaxEditFormLayers.cpp).
+    void connectLayerControls();
     void TBPopupMenu1Popup();
-    void UpdateLayerPanel();
-    void UpdateLayerList();
+    void imvLayersImageSelect(int row);
+    void ImageEnView1LayerNotify(int index, int event);
+    void acSelObjectsExecute(QAction* sender);
+    void acLayerAddExecute();
+    void acLayerInsExecute();
+    void acLayerMergeExecute();
+    void acLayerUpExecute();
+    void acLayerDownExecute();
+    void acLayerRotateExecute();
+    void acLayersLoadExecute();
+    void acViewShowLayersBoxExecute(bool checked);
+    void acViewAspectRatioExecute(bool checked);
+    // A new layer with the default properties and a blank picture the size of
+    // the current layer's.
+    Layer newLayer() const;
+    // The current layer and a move of it one place up or down the list.
+    void moveCurrentLayer(int step);
+    // The property tab handlers.
+    void CheckBox1Click(bool checked);
+    void LayerFlagClick(bool Layer::*flag, bool checked);
+    void CheckBox10Click(bool checked);
+    void TrackBar1Change(int position);
+    void TrackBar3Change(int position);
+    void ComboBox2Change(int index);
+    void ComboBox1Change(int index);
+    void ComboBox3Change(int index);
 
     EditorHost& m_host;
     std::unique_ptr<PageList> FPages;
@@ -167,6 +211,12 @@ private:
     std::unique_ptr<DocumentPrinter> FPrinter;
     QTimer Timer1;
     FileNameChooser FSaveFileNameChooser;
+    PictureChooser FPictureChooser;
+    RotationChooser FRotationChooser;
+    // The layer each thumbnail of the layer list stands for.
+    std::vector<int> FLayerOfRow;
+    // Set while UpdateLayerPanel fills the property tabs.
+    bool FLayerPanelLock = false;
 
     IntakeDocument FIntake;
     int FCurrentPage = 0;

@@ -1,5 +1,7 @@
 #include "editor/ui/ThumbnailImage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -73,11 +75,13 @@ QImage AverageBilevel(const QImage& source, const QSize& target)
 }
 } // namespace
 
-QImage MakeThumbnail(const QImage& source, const QSize& box)
+QImage MakeThumbnail(const QImage& source, const QSize& box, double pixelAspect)
 {
     if (source.isNull() || box.isEmpty())
         return {};
-    const QSize target = FittedSize(source.size(), box);
+    const QSize shown(source.width(),
+                      std::max(1, static_cast<int>(std::lround(source.height() * pixelAspect))));
+    const QSize target = FittedSize(shown, box);
     if (source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB)
         return AverageBilevel(source, target);
     if (target == source.size())

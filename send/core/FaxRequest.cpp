@@ -3,20 +3,36 @@
 #include "about/core/VersionRecord.h"
 #include "crypto/core/PasswordValue.h"
 #include "send/core/MessageCharset.h"
+#include "send/core/MessageId.h"
 #include "settings/core/TIni.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kLanguageIdDigits = 4;
 constexpr int kHexBase = 16;
+// RFC 2606 keeps this top-level domain for names that must never resolve.
+const QString kReservedDomain = QStringLiteral(".invalid");
 
 void addWhenPresent(std::vector<FaxRequest::Parameter>& list, const char* name,
                     const QString& value)
 {
-    if (!value.isEmpty())
-        list.push_back({QString::fromLatin1(name), value});
+    const QString line = FaxRequest::singleLine(value);
+    if (!line.isEmpty())
+        list.push_back({QString::fromLatin1(name), line});
+}
+
+QString parameterLine(const char* name, const QString& value)
+{
+    return kCrLf + QLatin1String(name) + QLatin1Char('=') + FaxRequest::singleLine(value);
+}
+
+bool isLineBreakOrControl(QChar c)
+{
+    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+           c.category() == QChar::Separator_Paragraph;
 }
 } // namespace
 
@@ -27,14 +43,57 @@ FaxRequest::Source FaxRequest::Source::fromIni(const TIni& ini)
     source.cardPasswordHash = ini.CardPasswordHash;
     source.passMode = ini.PassMode;
     source.replyAddress = ini.ReplyAddress;
-    source.languageId = quint16(ini.LanguageID);
     return source;
+}
+
+Status FaxRequest::Source::checkAddresses(bool carriesFrom) const
+{
+    const Status gateway = checkGatewayAddress(gatewayAddress);
+    if (!gateway.ok() || !carriesFrom)
+        return gateway;
+    return checkReplyAddress(replyAddress);
+}
+
+Status FaxRequest::checkGatewayAddress(const QString& address)
+{
+    const QString domain = address.section(QLatin1Char('@'), -1).trimmed();
+    if (address.contains(QLatin1Char('@')) && !domain.isEmpty() &&
+        !(QLatin1Char('.') + domain).endsWith(kReservedDomain, Qt::CaseInsensitive))
+        return Status::success();
+    return Status::failure(
+        QStringLiteral("This build has no fax gateway address (it has \"%1\"), so a fax would "
+                       "go nowhere. Build the program with your gateway's address: cmake "
+                       "-DGatewayAddress=fax@your-gateway.example")
+            .arg(address));
+}
+
+Status FaxRequest::checkReplyAddress(const QString& address)
+{
+    if (!address.trimmed().isEmpty())
+        return Status::success();
+    return Status::failure(QStringLiteral(
+        "The reply address is empty. Enter your e-mail address as \"Reply address\" in the "
+        "options (the setting ReplyAddress): it is the From and Sender of the fax request and "
+        "the address the gateway answers."));
+}
+
+QString FaxRequest::singleLine(const QString& value)
+{
+    QString line;
+    line.reserve(value.size());
+    for (const QChar c : value) {
+        if (!isLineBreakOrControl(c))
+            line += c;
+    }
+    return line;
 }
 
 FaxRequest FaxRequest::compose(const Source& source)
 {
     FaxRequest request;
-    request.recipients = QStringList{VersionRecord::gatewayAddress()};
+    request.recipients = QStringList{source.gatewayAddress};
+    request.messageId =
+        MessageId::create(source.hostName, source.replyAddress, QDateTime::currentDateTime());
     request.fromAddress = source.replyAddress;
     request.subject = source.numberText;
     request.faxImagePath = source.faxImagePath;
@@ -50,7 +109,7 @@ FaxRequest FaxRequest::compose(const Source& source)
 
 QString FaxRequest::faxFileName() const
 {
-    return QFileInfo(faxImagePath).fileName();
+    return singleLine(QFileInfo(faxImagePath).fileName());
 }
 
 QString FaxRequest::languageIdText() const
@@ -68,7 +127,7 @@ QString FaxRequest::sendDateTimeText() const
 
 QByteArray FaxRequest::multiFaxListBytes() const
 {
-    return MessageCharset::encode(additional.multiFaxNumbers.join(kCrLf));
+    return MessageCharset::encode(additional.multiFaxNumbers.join(kCrLf)).bytes;
 }
 
 std::vector<FaxRequest::Parameter> FaxRequest::mimeParameters() const
@@ -98,18 +157,18 @@ std::vector<FaxRequest::Attachment> FaxRequest::attachments() const
 
 QString FaxRequest::mailClientText(const QString& notice, const QString& multiFaxListPath) const
 {
-    QString text = notice;
-    text += kCrLf + kCrLf + QStringLiteral("X-Name=") + cardName;
-    text += kCrLf + QStringLiteral("X-Password=") + passwordValue;
-    text += kCrLf + QStringLiteral("X-LanguageID=") + languageIdText();
-    text += kCrLf + QStringLiteral("X-Version=") + version;
-    text += kCrLf + QStringLiteral("X-PassMode=") + QString::number(passMode);
+    QString text = notice + kCrLf;
+    text += parameterLine("X-Name", cardName);
+    text += parameterLine("X-Password", passwordValue);
+    text += parameterLine("X-LanguageID", languageIdText());
+    text += parameterLine("X-Version", version);
+    text += parameterLine("X-PassMode", QString::number(passMode));
     if (additional.sendDateTime)
-        text += kCrLf + QStringLiteral("X-SendDT=") + sendDateTimeText();
+        text += parameterLine("X-SendDT", sendDateTimeText());
     if (additional.debug)
-        text += kCrLf + QStringLiteral("X-Debug=Y");
-    text += kCrLf + QStringLiteral("X-FaxFile=") + faxFileName();
+        text += parameterLine("X-Debug", QStringLiteral("Y"));
+    text += parameterLine("X-FaxFile", faxFileName());
     if (additional.multiFax)
-        text += kCrLf + QStringLiteral("X-MultyFax=") + multiFaxListPath;
+        text += parameterLine("X-MultyFax", multiFaxListPath);
     return text;
 }

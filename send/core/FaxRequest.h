@@ -1,5 +1,8 @@
 #pragma once
 
+#include "about/core/VersionRecord.h"
+#include "app/core/Status.h"
+#include "i18n/core/LanguageManager.h"
 #include "send/core/AdditionalParameters.h"
 
 #include <QByteArray>
@@ -41,21 +44,45 @@ public:
         QString cardPasswordHash;
         int passMode = 1;
         QString replyAddress;
-        quint16 languageId = 0;
+        // The language the interface is shown in, which is not always the
+        // stored choice: a language without its file falls back to English.
+        quint16 languageId = LanguageManager::kBuiltInLanguage;
+        // The name the computer goes by, the right side of the Message-ID.
+        QString hostName;
+        // The build's gateway; the tests send to one of their own.
+        QString gatewayAddress = VersionRecord::gatewayAddress();
         AdditionalParameters additional;
 
-        // The account data, reply address and language of the settings.
+        // The account data and the reply address of the settings.
         static Source fromIni(const TIni& ini);
+
+        // Why no request can go out this way, checked before anything is
+        // written or sent: a gateway address in the reserved ".invalid"
+        // domain (a build that still has the placeholder) and, when the
+        // message carries From and Sender, an empty reply address.
+        Status checkAddresses(bool carriesFrom) const;
     };
 
     // A fresh request to the gateway: the program's version, the X-Password
-    // value for this fax image, everything else as the source has it.
+    // value for this fax image, a new Message-ID, everything else as the
+    // source has it.
     static FaxRequest compose(const Source& source);
+
+    // Why a build's gateway address cannot take a request, or success.
+    static Status checkGatewayAddress(const QString& address);
+    // Why a reply address cannot be From and Sender, or success.
+    static Status checkReplyAddress(const QString& address);
+    // A parameter value as every rendering writes it: one line, so that no
+    // value can start another "X-...=" line or header field. Line breaks and
+    // other control characters are left out.
+    static QString singleLine(const QString& value);
 
     // Name of the multi-address list attachment in the MIME renderings.
     static constexpr char kMultiFaxAttachmentName[] = "multyfax_numbers.txt";
 
     QStringList recipients;
+    // Without the angle brackets.
+    QString messageId;
     // Reply address: From, Sender and the envelope sender.
     QString fromAddress;
     // The whole text of the number box, comment included.
@@ -66,11 +93,12 @@ public:
     QString cardName;
     QString passwordValue;
     // Windows language identifier of the interface language (1033, 1049 ...).
-    quint16 languageId = 0;
+    quint16 languageId = LanguageManager::kBuiltInLanguage;
     QString version;
     int passMode = 1;
     AdditionalParameters additional;
 
+    // The fax image's name part, as a parameter value.
     QString faxFileName() const;
     // "$" and four upper-case hexadecimal digits.
     QString languageIdText() const;
@@ -81,7 +109,7 @@ public:
     QByteArray multiFaxListBytes() const;
 
     // The parameters of the header and body renderings in their fixed order,
-    // leaving out those whose value is empty.
+    // leaving out those whose value is empty; every value one line.
     std::vector<Parameter> mimeParameters() const;
     // Fax image, then the list in multi-address mode.
     std::vector<Attachment> attachments() const;

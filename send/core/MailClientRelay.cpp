@@ -18,7 +18,7 @@ QByteArray listFileBytes(const QStringList& lines)
     QString text;
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
-    return MessageCharset::encode(text);
+    return MessageCharset::encode(text).bytes;
 }
 
 Status writeListFile(const QString& path, const QStringList& lines)

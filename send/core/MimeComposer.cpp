@@ -15,27 +15,126 @@ constexpr char kPreamble[] = "This is a multi-part message in MIME format";
 constexpr int kSecondsPerMinute = 60;
 constexpr int kMinutesPerHour = 60;
 
+// Printable ASCII that no reader could take for an encoded word.
 bool isPlainHeaderText(const QString& text)
 {
     for (const QChar c : text) {
         if (c.unicode() < 0x20 || c.unicode() > 0x7E)
             return false;
     }
-    return true;
+    return !text.contains(QStringLiteral("=?"));
 }
 
-QByteArray encodedWordPrefix()
+QByteArray encodedWordPrefix(const QByteArray& charset)
 {
-    return QByteArrayLiteral("=?") + MessageCharset::kName + QByteArrayLiteral("?B?");
+    return QByteArrayLiteral("=?") + charset + QByteArrayLiteral("?B?");
 }
 
-// Bytes in an encoded word that fits into the given room: whole base64
-// groups, at least one.
-int bytesForEncodedWord(int room)
+// Bytes of text an encoded word may carry when it has the given room on its
+// line: whole base64 groups, at least one.
+int bytesForEncodedWord(const QByteArray& charset, int room)
 {
-    const int forBase64 =
-        std::min(room, MimeComposer::kMaxEncodedWordLength) - int(encodedWordPrefix().size()) - 2;
+    const int forBase64 = std::min(room, MimeComposer::kMaxEncodedWordLength) -
+                          int(encodedWordPrefix(charset).size()) - 2;
     return std::max(forBase64 / 4, 1) * 3;
+}
+
+// The text cut into pieces of whole characters, each piece at most maxBytes
+// long in the charset (but at least one character): a reader decodes every
+// encoded word on its own, so none may end inside a character.
+QStringList piecesOfAtMost(const QString& text, const QByteArray& charset, int firstMaxBytes,
+                           int maxBytes)
+{
+    const bool utf8 = charset == MessageCharset::kFallbackName;
+    QStringList pieces;
+    QString piece;
+    int pieceBytes = 0;
+    int limit = firstMaxBytes;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() &&
+                                         text.at(at + 1).isLowSurrogate()
+                                     ? 2
+                                     : 1;
+        const QString character = text.mid(at, length);
+        const int bytes = utf8 ? int(character.toUtf8().size()) : 1;
+        if (!piece.isEmpty() && pieceBytes + bytes > limit) {
+            pieces << piece;
+            piece.clear();
+            pieceBytes = 0;
+            limit = maxBytes;
+        }
+        piece += character;
+        pieceBytes += bytes;
+        at += length;
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    return pieces;
+}
+
+// RFC 2047 encoded words, B encoding, in windows-1251 when it holds the text
+// and in UTF-8 when it does not, each word within its line's room, joined by
+// folding (a reader drops the white space between encoded words).
+QByteArray encodedWords(const QString& text, int column)
+{
+    const QByteArray charset = MessageCharset::encode(text).charset;
+    const int firstRoom = MimeComposer::kMaxHeaderLineLength - column;
+    const int room = MimeComposer::kMaxHeaderLineLength - 1;
+    QByteArray out;
+    for (const QString& piece :
+         piecesOfAtMost(text, charset, bytesForEncodedWord(charset, firstRoom),
+                        bytesForEncodedWord(charset, room))) {
+        if (!out.isEmpty())
+            out += kFold;
+        const QByteArray bytes = charset == MessageCharset::kFallbackName
+                                     ? piece.toUtf8()
+                                     : MessageCharset::encodeWindows1251(piece);
+        out += encodedWordPrefix(charset) + bytes.toBase64() + QByteArrayLiteral("?=");
+    }
+    return out;
+}
+
+// RFC 5322 folding: a line break goes in before a blank that is followed by
+// more text, wherever the line would grow beyond the length lines should
+// keep. Unfolding (taking out each CR LF) gives the text back unchanged.
+QByteArray foldedAtBlanks(const QByteArray& text, int column)
+{
+    QByteArray out;
+    int lineLength = column;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        // One piece: the blanks before a word and the word.
+        qsizetype end = at;
+        while (end < text.size() && text.at(end) == ' ')
+            ++end;
+        const bool onlyBlanks = end == text.size();
+        while (end < text.size() && text.at(end) != ' ')
+            ++end;
+        const QByteArray piece = text.mid(at, end - at);
+        const bool canFoldHere = at > 0 && piece.startsWith(' ') && !onlyBlanks;
+        if (canFoldHere && lineLength + piece.size() > MimeComposer::kMaxHeaderLineLength) {
+            out += kCrLf;
+            lineLength = 0;
+        }
+        out += piece;
+        lineLength += int(piece.size());
+        at = end;
+    }
+    return out;
+}
+
+bool linesWithinLimit(const QByteArray& folded, int column)
+{
+    int lineLength = column;
+    for (const char c : folded) {
+        if (c == '\n') {
+            lineLength = 0;
+            continue;
+        }
+        if (c != '\r' && ++lineLength > MimeComposer::kMaxLineLength)
+            return false;
+    }
+    return true;
 }
 
 // Addresses never carry line breaks or other control characters into a header.
@@ -49,9 +148,14 @@ QByteArray addressField(const QString& address)
     return clean.toUtf8();
 }
 
+// A quoted parameter is never folded: plain text goes as it is while it
+// fits, anything else as encoded words.
 QByteArray quotedParameter(const QString& value, int column)
 {
-    QByteArray encoded = MimeComposer::encodeHeaderText(value, column + 1);
+    QByteArray encoded =
+        isPlainHeaderText(value) && column + value.size() + 2 <= MimeComposer::kMaxLineLength
+            ? value.toLatin1()
+            : encodedWords(value, column + 1);
     encoded.replace('\\', "\\\\").replace('"', "\\\"");
     return '"' + encoded + '"';
 }
@@ -94,15 +198,17 @@ Result<QByteArray> attachmentBytes(const FaxRequest::Attachment& attachment)
     return file.readAll();
 }
 
+// The text exactly: the CR LF before the next boundary belongs to the
+// boundary, so nothing is added after the text's own last line end.
 QByteArray textPart(const QString& text)
 {
-    const QByteArray bytes = MessageCharset::encode(text);
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+    const MessageCharset::Encoded encoded = MessageCharset::encode(text);
+    const bool ascii = std::all_of(encoded.bytes.begin(), encoded.bytes.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    QByteArray part = QByteArrayLiteral("Content-Type: text/plain; charset=\"") +
-                      MessageCharset::kName + QByteArrayLiteral("\"") + kCrLf;
+    QByteArray part = QByteArrayLiteral("Content-Type: text/plain; charset=\"") + encoded.charset +
+                      QByteArrayLiteral("\"") + kCrLf;
     part += QByteArrayLiteral("Content-Transfer-Encoding: ") + (ascii ? "7bit" : "8bit") + kCrLf;
-    return part + kCrLf + bytes + kCrLf;
+    return part + kCrLf + encoded.bytes;
 }
 
 QByteArray attachmentPart(const QString& name, const QByteArray& data)
@@ -135,6 +241,8 @@ Result<QByteArray> compose(const FaxRequest& request, const QString& text, const
     message += headerLine("To", recipients.join(QStringLiteral(", ")).toUtf8());
     message += headerLine("Subject", MimeComposer::encodeHeaderText(request.subject, 9));
     message += headerLine("Date", rfc2822Date(date));
+    if (!request.messageId.isEmpty())
+        message += headerLine("Message-ID", '<' + request.messageId.toLatin1() + '>');
     message += headerLine("MIME-Version", "1.0");
     message +=
         headerLine("Content-Type", QByteArrayLiteral("multipart/mixed; charset=\"") +
@@ -164,27 +272,20 @@ Result<QByteArray> compose(const FaxRequest& request, const QString& text, const
 
 QByteArray MimeComposer::encodeHeaderText(const QString& text, int column)
 {
-    if (isPlainHeaderText(text))
-        return text.toLatin1();
-    const QByteArray bytes = MessageCharset::encode(text);
-    // windows-1251 has one byte per character, so any split point is safe.
-    QByteArray out;
-    int room = kMaxHeaderLineLength - column;
-    for (qsizetype at = 0; at < bytes.size();) {
-        const int chunk = bytesForEncodedWord(room);
-        if (!out.isEmpty())
-            out += kFold;
-        out += encodedWordPrefix() + bytes.mid(at, chunk).toBase64() + QByteArrayLiteral("?=");
-        at += chunk;
-        room = kMaxHeaderLineLength - 1;
+    if (isPlainHeaderText(text)) {
+        const QByteArray folded = foldedAtBlanks(text.toLatin1(), column);
+        if (linesWithinLimit(folded, column))
+            return folded;
+        // A word too long for any line: encoded words can be cut anywhere.
     }
-    return out;
+    return encodedWords(text, column);
 }
 
 QString MimeComposer::bodyText(const FaxRequest& request, const QString& notice)
 {
     QString normalized = notice;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = normalized.split(QLatin1Char('\n'));
     lines << QString();
     for (const FaxRequest::Parameter& parameter : request.mimeParameters())

@@ -1,5 +1,6 @@
 #include "send/core/SmtpRelay.h"
 
+#include "send/core/MessageId.h"
 #include "send/core/MimeComposer.h"
 
 #include <QDateTime>
@@ -10,25 +11,32 @@ SmtpRelay::SmtpRelay(QObject* parent) : QObject(parent)
     connect(&m_client, &SmtpClient::finished, this, &SmtpRelay::finished);
 }
 
-Result<QByteArray> SmtpRelay::renderMessage(const FaxRequest& request)
+Result<QString> SmtpRelay::greetingName(const SmtpSettings& settings, const HostIdentity& identity)
 {
-    return MimeComposer::headerRendering(request, QDateTime::currentDateTime());
+    if (settings.requireFqn)
+        return GetFullyQualifiedHostName(identity);
+    return DefaultGreetingName(identity);
+}
+
+Result<QByteArray> SmtpRelay::renderMessage(const FaxRequest& request, const QString& greetingName)
+{
+    // The Message-ID names the host as the greeting does.
+    FaxRequest sent = request;
+    if (!sent.messageId.isEmpty())
+        sent.messageId = MessageId::withHost(sent.messageId, greetingName, sent.fromAddress);
+    return MimeComposer::headerRendering(sent, QDateTime::currentDateTime());
 }
 
 Status SmtpRelay::start(const SmtpSettings& settings, const HostIdentity& identity,
                         const FaxRequest& request)
 {
-    QString greetingName = DefaultGreetingName(identity);
-    if (settings.requireFqn) {
-        const Result<QString> name = GetFullyQualifiedHostName(identity);
-        if (!name.ok())
-            return name.status();
-        greetingName = name.value();
-    }
-    Result<QByteArray> message = renderMessage(request);
+    const Result<QString> name = greetingName(settings, identity);
+    if (!name.ok())
+        return name.status();
+    Result<QByteArray> message = renderMessage(request, name.value());
     if (!message.ok())
         return message.status();
-    m_client.send(settings, greetingName,
+    m_client.send(settings, name.value(),
                   {request.fromAddress, request.recipients, std::move(message).value()});
     return Status::success();
 }

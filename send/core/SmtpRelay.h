@@ -20,8 +20,12 @@ public:
     // Tests shorten the time a stalled server is given.
     SmtpClient& client() { return m_client; }
 
-    // The bytes the relay sends after DATA (before dot-stuffing).
-    static Result<QByteArray> renderMessage(const FaxRequest& request);
+    // The name the relay greets the server with: the fully qualified one
+    // when the settings ask for it, else the computer name.
+    static Result<QString> greetingName(const SmtpSettings& settings, const HostIdentity& identity);
+    // The bytes the relay sends after DATA (before dot-stuffing), with the
+    // Message-ID at the greeting name's domain.
+    static Result<QByteArray> renderMessage(const FaxRequest& request, const QString& greetingName);
 
     // Works out the greeting name and renders the message; a failure there is
     // returned and nothing is sent. Otherwise the exchange starts and ends

@@ -1,5 +1,6 @@
 #include "send/ui/SendFaxCommand.h"
 
+#include "about/core/VersionRecord.h"
 #include "app/core/Prompter.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/PageList.h"
@@ -39,7 +40,8 @@ SendFaxCommand::SendFaxCommand(SendFaxHost& host, const LocalizedConstants& text
     : QObject(parent), m_host(host), m_texts(texts), m_progress(progress),
       m_identity(std::make_unique<HostIdentity>()), m_fileOpener(std::make_unique<XdgFileOpener>()),
       m_mailControlFactory([] { return std::make_unique<TMapiControl>(); }),
-      m_handOffOwner(QCoreApplication::instance())
+      m_handOffOwner(QCoreApplication::instance()),
+      m_gatewayAddress(VersionRecord::gatewayAddress())
 {
     m_successWait.setSingleShot(true);
     m_successWait.setInterval(kSuccessWaitMs);
@@ -77,6 +79,8 @@ void SendFaxCommand::acSendFaxExecute()
         m_host.prompter().showError(m_texts.text(QStringLiteral("SSendFaxMessage2")));
         return;
     }
+    if (!checkAddresses(additional))
+        return;
     if (!m_host.ApplyPageChanges())
         return;
     if (!writeFaxImage())
@@ -103,6 +107,19 @@ bool SendFaxCommand::checkFaxNumber(const AdditionalParameters& additional)
     return false;
 }
 
+bool SendFaxCommand::checkAddresses(const AdditionalParameters& additional)
+{
+    const int relay = m_host.settings().EMailSendMethod;
+    // An unknown relay sends nothing, so there is nothing to refuse.
+    if (relay != RelayInternal && relay != RelayMessageFile && relay != RelayMailClient)
+        return true;
+    // The mail program puts the user's own address into From.
+    const Status usable = requestSource(additional).checkAddresses(relay != RelayMailClient);
+    if (!usable.ok())
+        m_host.prompter().showError(usable.text());
+    return usable.ok();
+}
+
 bool SendFaxCommand::writeFaxImage()
 {
     const QString path = withFaxImageExtension(m_host.documentFile());
@@ -121,12 +138,21 @@ bool SendFaxCommand::writeFaxImage()
     return true;
 }
 
-FaxRequest SendFaxCommand::composeRequest(const AdditionalParameters& additional)
+FaxRequest::Source SendFaxCommand::requestSource(const AdditionalParameters& additional) const
 {
     FaxRequest::Source source = FaxRequest::Source::fromIni(m_host.settings());
+    source.languageId = quint16(m_host.languageInForce());
+    source.hostName = DefaultGreetingName(*m_identity);
+    source.gatewayAddress = m_gatewayAddress;
     source.numberText = m_host.faxNumberText();
     source.faxImagePath = m_host.documentFile();
     source.additional = additional;
+    return source;
+}
+
+FaxRequest SendFaxCommand::composeRequest(const AdditionalParameters& additional)
+{
+    const FaxRequest::Source source = requestSource(additional);
     // Every attempt starts from a fresh request: nothing of an earlier,
     // failed attempt travels with this one.
     return FaxRequest::compose(source);

@@ -49,6 +49,9 @@ public:
     // control lives under this object (the application by default).
     void setMailHandOffOwner(QObject* owner) { m_handOffOwner = owner; }
     SmtpRelay& relay() { return m_relay; }
+    // The gateway every request goes to: the build's, unless a test gives
+    // one of its own.
+    void setGatewayAddress(const QString& address) { m_gatewayAddress = address; }
     // True from the hand-over until completed().
     bool isRunning() const { return m_running; }
     // The fax image this command has written, empty before the first
@@ -67,7 +70,9 @@ signals:
 
 private:
     bool checkFaxNumber(const AdditionalParameters& additional);
+    bool checkAddresses(const AdditionalParameters& additional);
     bool writeFaxImage();
+    FaxRequest::Source requestSource(const AdditionalParameters& additional) const;
     FaxRequest composeRequest(const AdditionalParameters& additional);
     void startInternalRelay(const AdditionalParameters& additional);
     void runMessageFileRelay(const AdditionalParameters& additional);
@@ -88,6 +93,7 @@ private:
     std::unique_ptr<FileOpener> m_fileOpener;
     std::function<std::unique_ptr<TMapiControl>()> m_mailControlFactory;
     QPointer<QObject> m_handOffOwner;
+    QString m_gatewayAddress;
     SmtpRelay m_relay;
     QTimer m_successWait;
     QString m_writtenFaxImage;

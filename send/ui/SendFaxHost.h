@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Status.h"
+#include "i18n/core/LanguageManager.h"
 #include "send/core/AdditionalParameters.h"
 
 #include <QString>
@@ -41,6 +42,10 @@ public:
     virtual Prompter& prompter() = 0;
     // What the additional parameters dialog holds at the time of the send.
     virtual AdditionalParameters additionalParameters() const { return {}; }
+    // The language the interface is shown in (X-LanguageID). It differs from
+    // the stored "LanguageID" when that language's file is missing or a
+    // first-start wizard was cancelled.
+    virtual int languageInForce() const { return LanguageManager::instance().currentLanguage(); }
     // Whether a paper copy of every sent fax is wanted (the print-copy box).
     virtual bool printCopyWanted() const { return false; }
     // Prints the document while the window is hidden; whether the user

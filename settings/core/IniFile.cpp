@@ -108,6 +108,26 @@ bool parseDigits(const QString& digits, int base, quint64 limit, quint64* value)
     return true;
 }
 
+// The reader drops blanks around a value and one pair of enclosing quotes,
+// so a value that would lose something that way is written inside double
+// quotes: the reader then takes off exactly the quotes added here. Every
+// other value is written as it stands, so files stay as other programs write
+// them.
+bool readingWouldAlter(const QString& value)
+{
+    if (value.isEmpty())
+        return false;
+    return value.front().isSpace() || value.back().isSpace() ||
+           withoutEnclosingQuotes(value).size() != value.size();
+}
+
+QString asWritten(const QString& value)
+{
+    if (!readingWouldAlter(value))
+        return value;
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
 } // namespace
 
 Result<IniFile> IniFile::fromFile(const QString& path)
@@ -196,6 +216,11 @@ QString IniFile::rawValue(const QString& section, const QString& key, bool* foun
     return cutToFileLimit(withoutEnclosingQuotes(value));
 }
 
+bool IniFile::contains(const QString& section, const QString& key) const
+{
+    return findKeyLine(findSection(section), key) >= 0;
+}
+
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& defaultValue) const
 {
@@ -249,7 +274,7 @@ bool IniFile::parseInteger(const QString& text, qint32* value)
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    const QString text = singleLine(value);
+    const QString text = asWritten(singleLine(value));
     const Range range = findSection(section);
     if (range.header < 0) {
         m_lines.append(kSectionOpen + section + kSectionClose);

@@ -20,6 +20,9 @@
 //   enclosing the whole value are dropped, and a string is cut after
 //   kMaxFileValueLength characters;
 // - imported text: the value is only trimmed.
+// A written value that the settings-file reading would alter (blanks at
+// either end, or enclosing quotes of its own) is enclosed in double quotes,
+// so that it reads back exactly; every other value is written as it stands.
 class IniFile
 {
 public:
@@ -39,6 +42,8 @@ public:
     // Reads UTF-8 settings-file text.
     static IniFile fromText(const QByteArray& utf8);
 
+    // Whether the section holds the key (a key line, whatever its value).
+    bool contains(const QString& section, const QString& key) const;
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
     // Decimal, or hexadecimal after "$" or "0x"; anything else gives the default.

@@ -55,14 +55,23 @@ QString SettingsLocation::SettingsFileName(const QString& executablePath)
     const QFileInfo executable(executablePath);
     const QString settingsName = withoutExtension(executable.fileName()) + kSettingsExtension;
     const QString settingsFolder = GetSettingsFolder();
+    const QString inSettingsFolder = settingsFolder + QLatin1Char('/') + settingsName;
 
     if (!settingsFolder.isEmpty() && isDirectory(settingsFolder))
-        return settingsFolder + QLatin1Char('/') + settingsName;
+        return inSettingsFolder;
 
+    // A portable setup brings its settings file along beside the program.
+    // Nothing else is ever created there: a program folder may be shared by
+    // every user of the machine, and the file holds an SMTP password.
     const QString executableFolder = executable.absolutePath();
-    if (!folderTakesNewFiles(executableFolder) && !settingsFolder.isEmpty() &&
-        QDir().mkpath(settingsFolder))
-        return settingsFolder + QLatin1Char('/') + settingsName;
+    const QString besideProgram = executableFolder + QLatin1Char('/') + settingsName;
+    if (QFileInfo(besideProgram).isFile() && folderTakesNewFiles(executableFolder))
+        return besideProgram;
 
-    return executableFolder + QLatin1Char('/') + settingsName;
+    // Without a user folder at all there is no other place to try.
+    if (settingsFolder.isEmpty())
+        return besideProgram;
+    // A folder that cannot be made now shows at the first save, with its reason.
+    QDir().mkpath(settingsFolder);
+    return inSettingsFolder;
 }

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Where the settings file lives. The per-user product folder is used when it
-// exists; otherwise the file sits beside the executable, named after it.
+// Where the settings file lives: in the per-user product folder, unless a
+// portable setup keeps its settings file beside the executable.
 class SettingsLocation
 {
 public:
@@ -11,10 +11,11 @@ public:
     static QString GetSpecialFolder();
     // GetSpecialFolder() followed by "/Vornik/Quillon2".
     static QString GetSettingsFolder();
-    // The full path of the settings file for the executable at executablePath:
-    // "<settings folder>/<executable name>.ini" when the settings folder
-    // exists, else the executable's path with the extension ".ini". An
-    // executable folder that takes no new files (an installed program) gets
-    // the settings folder created, since the settings could not be saved there.
+    // The full path of the settings file for the executable at executablePath,
+    // named after the executable with the extension ".ini":
+    // - in the settings folder when that folder exists;
+    // - else beside the executable when a settings file is already there and
+    //   the folder takes new files (a portable setup);
+    // - else in the settings folder, which is created for it.
     static QString SettingsFileName(const QString& executablePath);
 };

@@ -251,8 +251,22 @@ void TIni::WriteCommon(IniFile& target) const
     target.writeInteger(section, QStringLiteral("OutputDPI"), OutputDPI);
     target.writeBool(section, QStringLiteral("ChangeOutputDPI"), ChangeOutputDPI);
     target.writeBool(section, QStringLiteral("MakeCopyToPrinter"), MakeCopyToPrinter);
-    // Without a printer the key stays, empty, so the file keeps its shape.
-    target.writeString(section, kDefaultPrinterKey, CurrentPrinterName());
+    WriteDefaultPrinter(target);
+}
+
+void TIni::WriteDefaultPrinter(IniFile& target) const
+{
+    const QString current = CurrentPrinterName();
+    if (!current.isEmpty()) {
+        target.writeString(kCommonSection, kDefaultPrinterKey, current);
+        return;
+    }
+    // A program without printers (the command-line sender, a machine whose
+    // printing service is down) knows nothing better than the stored name,
+    // so that name stays for the desktop program to select again. A new
+    // file gets the key empty, so it keeps its shape.
+    if (!target.contains(kCommonSection, kDefaultPrinterKey))
+        target.writeString(kCommonSection, kDefaultPrinterKey, QString());
 }
 
 void TIni::WriteInfo(IniFile& target) const

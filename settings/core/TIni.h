@@ -16,7 +16,8 @@ class PrinterService;
 class TIni
 {
 public:
-    // printers may be null: then the process has no printer to remember.
+    // printers may be null: then the process has no printer to remember, and
+    // a save leaves the stored "DefaultPrinter" as it is.
     explicit TIni(PrinterService* printers = nullptr);
 
     void LoadFromFile(const QString& fileName);
@@ -106,6 +107,7 @@ private:
 
     void WriteEmail(IniFile& target) const;
     void WriteCommon(IniFile& target) const;
+    void WriteDefaultPrinter(IniFile& target) const;
     void WriteInfo(IniFile& target) const;
     void WriteDraw(IniFile& target) const;
     void WritePrintPreview(IniFile& target) const;

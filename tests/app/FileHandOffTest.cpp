@@ -4,12 +4,14 @@
 #include "tests/app/LoopbackHelpers.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -46,8 +48,20 @@ TEST(FileHandOff, PathReachesTheQueueExactlyAsPassed)
                             QStringLiteral("/tmp/Факс №2.png")};
     for (const QString& path : paths)
         EXPECT_TRUE(FileHandOff::HandOver(path, port).ok()) << path.toStdString();
-    for (const QString& path : paths)
-        EXPECT_EQ(queue.DequeueFile(), path);
+
+    // The client stops listening for "200 OK" after its time limit, so on a
+    // busy machine a path may still be on its way to the queue, and paths
+    // served on separate threads may arrive in either order.
+    QDeadlineTimer deadline(10000);
+    while (queue.count() < paths.size() && !deadline.hasExpired())
+        QThread::msleep(5);
+    QStringList arrived;
+    while (queue.count() > 0)
+        arrived << queue.DequeueFile();
+    arrived.sort();
+    QStringList expected = paths;
+    expected.sort();
+    EXPECT_EQ(arrived, expected);
 }
 
 TEST(FileHandOff, NoServerIsAFailure)

@@ -22,10 +22,14 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
+// Far longer than a server thread needs to read one line on a busy machine.
+constexpr int kServerQueuesWithinMs = 5000;
+
 // A start in folders of its own: the settings below a temporary
 // XDG_CONFIG_HOME (written beforehand, so no first-start wizard runs), the
 // documents in a temporary folder, the command server on a free port.
@@ -140,9 +144,13 @@ TEST_F(IntakeStart, TakenPortHandsTheDocumentOverAndEnds)
     EXPECT_TRUE(form.EditorWindows().isEmpty());
     EXPECT_FALSE(form.isCommandServerActive());
     EXPECT_TRUE(m_prompter.shown().empty());
-    EXPECT_EQ(runningQueue.DequeueFile(), path);
     // The end comes from the event loop's first turn, well before a tick.
     EXPECT_TRUE(finished.wait(TFaxHideForm::kWatchIntervalMs / 2));
+    // The start does not wait for "200 OK", so the running server's thread
+    // may still be reading the line when the start has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&runningQueue] { return runningQueue.count() > 0; },
+                                kServerQueuesWithinMs));
+    EXPECT_EQ(runningQueue.DequeueFile(), path);
 }
 
 struct FailedHandOffCase

@@ -120,6 +120,20 @@ TEST_F(HiddenFormStart, FirstStartWritesTheSettingsFileOnTheWayOut)
     EXPECT_EQ(reread.HistoryCount, 20);
 }
 
+TEST_F(HiddenFormStart, FirstStartKeepsTheSettingsOfThisUserOutOfTheProgramFolder)
+{
+    // A program folder every user can write to (a build folder, a shared
+    // folder) must not get a settings file that holds one user's password.
+    ASSERT_TRUE(QDir(m_root.filePath(QStringLiteral("config"))).removeRecursively());
+    {
+        auto form = start({QStringLiteral("--install-wizard")});
+        EXPECT_EQ(form->SettingsFileName, settingsFile());
+        EXPECT_EQ(m_wizardRuns, 1);
+    }
+    EXPECT_TRUE(QFile::exists(settingsFile()));
+    EXPECT_TRUE(QDir(m_root.filePath(QStringLiteral("bin"))).isEmpty());
+}
+
 TEST_F(HiddenFormStart, ConfirmedWizardSavesAtOnceAndTheDocumentOpensAfterIt)
 {
     m_wizardConfirms = true;

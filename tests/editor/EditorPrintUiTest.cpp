@@ -170,6 +170,8 @@ protected:
         host.settings.EMailServerPort = server.port();
         host.settings.ReplyAddress = QStringLiteral("client@example.com");
         editor.sendCommand().setSuccessWait(10);
+        // The build's own gateway may be the placeholder, which no send accepts.
+        editor.sendCommand().setGatewayAddress(QStringLiteral("fax@gateway.example.net"));
         editor.cbFaxNumber()->setEditText(QStringLiteral("123456 (copy)"));
         editor.action(QStringLiteral("acSendFax"))->trigger();
     }

@@ -33,8 +33,16 @@ protected:
     {
         const QString path = spoolPath(QStringLiteral("scan.tif"));
         WriteTestTiff(path, MixedDocument());
+        return openForSending(path);
+    }
+
+    TFaxEditForm& openForSending(const QString& path)
+    {
         TFaxEditForm& editor = openEditor(path);
         editor.sendCommand().setSuccessWait(10);
+        // The build's own gateway address may be the placeholder, which no
+        // send accepts.
+        editor.sendCommand().setGatewayAddress(QStringLiteral("fax@gateway.example.net"));
         editor.cbFaxNumber()->setEditText(QStringLiteral("123456 (scan)"));
         return editor;
     }
@@ -149,8 +157,7 @@ TEST_P(EditorFaxImageLeftoverTest, FaxImageOfAFailedSendGoesWithTheWindow)
     const QString document = c.fromUserFolder ? userPath(QStringLiteral("scan.tif"))
                                               : spoolPath(QStringLiteral("scan.tif"));
     WriteTestTiff(document, MixedDocument());
-    TFaxEditForm& editor = openEditor(document);
-    editor.cbFaxNumber()->setEditText(QStringLiteral("123456 (scan)"));
+    TFaxEditForm& editor = openForSending(document);
 
     editor.action(QStringLiteral("acSendFax"))->trigger();
     ASSERT_TRUE(WaitFor([this] { return !host.prompts.shown().empty(); }, 15000));

@@ -33,7 +33,8 @@ void WriteTestTiff(const QString& path, const std::vector<TiffTestPage>& pages)
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, page.compression);
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(page.dpi));
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(page.dpi));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION,
+                     static_cast<float>(page.dpiY > 0 ? page.dpiY : page.dpi));
         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
         TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(image.height()));

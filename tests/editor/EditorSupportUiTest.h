@@ -49,6 +49,8 @@ struct TiffTestPage
     QImage image;
     uint16_t compression = COMPRESSION_NONE;
     int dpi = 200;
+    // The vertical resolution when it differs (a fax "normal" page); 0: dpi.
+    int dpiY = 0;
 };
 
 // Writes a multi-page TIFF with libtiff; fails the test on error.

@@ -240,7 +240,8 @@ TEST_F(EditorWindowUiTest, ThumbnailListsShareOneLookAndDifferInSizeAndSelection
         EXPECT_EQ(c.list->selectionMode(), c.selection);
         EXPECT_EQ(c.list->palette().color(QPalette::Base), QColor(Qt::gray));
     }
-    EXPECT_EQ(editor.imvLayers()->model()->rowCount(), 0);
+    // A new document shows its blank page as the one layer.
+    EXPECT_EQ(editor.imvLayers()->model()->rowCount(), 1);
     EXPECT_EQ(editor.imvStamps()->model()->rowCount(), 0);
 }
 

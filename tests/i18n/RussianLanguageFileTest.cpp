@@ -4,6 +4,7 @@
 // missing, ready to be translated.
 #include "app/ui/TNewDocForm.h"
 #include "editor/ui/EditorHost.h"
+#include "editor/ui/LayerRotateDialog.h"
 #include "editor/ui/TFaxEditForm.h"
 #include "i18n/core/LanguageFile.h"
 #include "i18n/core/LocalizedConstants.h"
@@ -105,6 +106,10 @@ const Window kWindows[] = {
      {"IdMessage1", "Edit2", "Edit6"}},
     {"FaxSendProgressForm",
      [](TIni&, Prompter&) { return std::make_unique<TFaxSendProgressForm>(); }},
+    {"LayerRotateForm",
+     [](TIni&, Prompter&) {
+         return std::make_unique<LayerRotateDialog>(QImage(4, 4, QImage::Format_ARGB32));
+     }},
     {"FaxEditForm",
      [](TIni& s, Prompter& p) {
          // The window keeps a reference to its host for its whole life.

@@ -247,7 +247,8 @@ TEST_F(AddParamFormTest, ListFilesInUtf8OrWindows1251AreRead)
     const QString utf8 = folder.filePath("utf8.txt");
     const QString cp1251 = folder.filePath("cp1251.txt");
     testfiles::write(utf8, QStringLiteral("111 (Первый)\n222").toUtf8());
-    testfiles::write(cp1251, MessageCharset::encode(QStringLiteral("333 (Второй)\r\n444\r\n")));
+    testfiles::write(cp1251,
+                     MessageCharset::encodeWindows1251(QStringLiteral("333 (Второй)\r\n444\r\n")));
 
     form.loadMultyFaxList(utf8);
     EXPECT_EQ(listText(), "111 (Первый)\n222");

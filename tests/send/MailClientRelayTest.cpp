@@ -289,13 +289,30 @@ TEST_F(MailClientRelayTest, MultiAddressModeAttachesTheListAndNamesItLast)
     const QStringList attached = mailto.values("attach");
     ASSERT_EQ(attached.size(), 2);
     EXPECT_TRUE(attached[1].endsWith("/multyfax_20150305_090700.txt"));
-    EXPECT_EQ(testfiles::read(attached[1]), MessageCharset::encode("123456 (Первый)\r\n7890\r\n"));
+    EXPECT_EQ(testfiles::read(attached[1]),
+              MessageCharset::encodeWindows1251("123456 (Первый)\r\n7890\r\n"));
     const QStringList lines = mailto.value("body").split("\r\n");
     EXPECT_EQ(lines.value(lines.size() - 2), "X-FaxFile=file_20150305090700123.tif");
     EXPECT_EQ(lines.last(), "X-MultyFax=" + attached[1]);
     EXPECT_TRUE(mailto.values("subject").isEmpty());
     EXPECT_FALSE(QFile::exists(MailClientRelay::listFilePath(relaystest::sampleSendTime())))
         << "the list file in the temporary folder is gone, the mail program has its copy";
+}
+
+TEST_F(MailClientRelayTest, ListFileWindows1251CannotHoldIsWrittenInUtf8)
+{
+    request.additional.multiFax = true;
+    request.additional.multiFaxNumbers = {"123456 (Müller, 李)", "7890 (Второй)"};
+
+    const auto [status, arguments] = runRelay();
+
+    ASSERT_TRUE(status.ok());
+    const QStringList attached =
+        RecordingMailDesktop::parseMailto(arguments.value(0)).values("attach");
+    ASSERT_EQ(attached.size(), 2);
+    EXPECT_EQ(testfiles::read(attached[1]),
+              QString("123456 (Müller, 李)\r\n7890 (Второй)\r\n").toUtf8())
+        << "no letter may turn into the byte 0x1A";
 }
 
 // The send command does not look at the hand-off's outcome; the relay still

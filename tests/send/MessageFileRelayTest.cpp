@@ -130,7 +130,8 @@ TEST_F(MessageFileRelayTest, MultiAddressModeAttachesTheListByItsName)
     const QJsonArray parts = parsed.value("parts").toArray();
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(parts[2].toObject().value("filename").toString(), "multyfax_numbers.txt");
-    EXPECT_EQ(partBytes(parts[2].toObject()), MessageCharset::encode("123456\r\n7890 (Второй)"));
+    EXPECT_EQ(partBytes(parts[2].toObject()),
+              MessageCharset::encodeWindows1251("123456\r\n7890 (Второй)"));
 }
 
 TEST_F(MessageFileRelayTest, SecondRunInTheSameSecondReplacesTheFile)

@@ -1,3 +1,4 @@
+#include "about/core/VersionRecord.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
 #include "settings/core/TIni.h"
@@ -57,25 +58,32 @@ protected:
 
     QString tempFolder() const { return folder.filePath("tmp"); }
 
-    void writeSettings(int port)
+    void writeSettings(int port, const QString& replyAddress = "client@example.com",
+                       int languageId = 1033)
     {
         testfiles::write(settingsFile,
                          QStringLiteral("[Email]\nEMailServer=127.0.0.1\n"
                                         "EMailServerPort=%1\n"
                                         "[Common]\nEMailSendMethod=1\nHistoryCount=20\n"
+                                        "LanguageID=%3\n"
+                                        "DefaultPrinter=Office Laser\n"
                                         "[Info]\nCardName=4711\nPassMode=1\n"
-                                        "ReplyAddress=client@example.com\n")
+                                        "ReplyAddress=%2\n")
                              .arg(port)
+                             .arg(replyAddress)
+                             .arg(languageId)
                              .toUtf8());
     }
 
-    ProgramRun run(const QStringList& arguments)
+    // The tests' copy of the program, which sends to a gateway of their own.
+    ProgramRun run(const QStringList& arguments,
+                   const QString& programPath = QStringLiteral(QUILLON_SEND_EXE))
     {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", tempFolder());
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(QUILLON_SEND_EXE), arguments);
+        program.start(programPath, arguments);
         EXPECT_TRUE(program.waitForFinished(60000));
         return {program.exitCode(), program.readAllStandardOutput(),
                 QString::fromLocal8Bit(program.readAllStandardError())};
@@ -125,7 +133,56 @@ TEST_F(QuillonSendProgramTest, SendsEveryPageOfEveryDocumentAndRecordsTheNumber)
     EXPECT_EQ(pages.value().size(), 3u);
 
     EXPECT_EQ(history().value(0), kNumber);
+    // This program has no printers: the desktop program's choice stays.
+    EXPECT_TRUE(testfiles::read(settingsFile).contains("\nDefaultPrinter=Office Laser\n"));
     EXPECT_TRUE(faxImagesLeft().isEmpty());
+    EXPECT_EQ(messageparser::header(parsed, "To"), QUILLON_TEST_GATEWAY);
+    EXPECT_TRUE(parsed.value("message_id_defects").toArray().isEmpty());
+}
+
+TEST_F(QuillonSendProgramTest, TheBuildsPlaceholderGatewayIsRefused)
+{
+    if (!VersionRecord::gatewayAddress().endsWith(".invalid"))
+        GTEST_SKIP() << "this build has a gateway address of its own";
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    writeSettings(server.port());
+    const ProgramRun result = run({"--settings", settingsFile, "-n", kNumber, tiffDocument},
+                                  QStringLiteral(QUILLON_SEND_BUILD_EXE));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.error.contains("cmake -DGatewayAddress=")) << result.error.toStdString();
+    EXPECT_EQ(result.error.trimmed().count('\n'), 0);
+    EXPECT_TRUE(server.commands().isEmpty()) << "nothing was connected";
+    EXPECT_TRUE(server.messages().empty());
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_TRUE(faxImagesLeft().isEmpty());
+}
+
+// Without a window the language in force is the stored one when its file
+// lies beside the program, else English.
+TEST_F(QuillonSendProgramTest, LanguageIsTheStoredOneOnlyWithItsFileBesideTheProgram)
+{
+    const QString programFolder = folder.filePath("program");
+    QDir().mkpath(programFolder);
+    const QString program = programFolder + "/quillon2-send";
+    ASSERT_TRUE(QFile::copy(QUILLON_SEND_EXE, program));
+    writeSettings(0, "client@example.com", 1049);
+    const QStringList arguments{"--settings", settingsFile, "--message-out", "-",
+                                "-n",         kNumber,      tiffDocument};
+
+    const ProgramRun english = run(arguments, program);
+    EXPECT_EQ(english.exitCode, 0) << english.error.toStdString();
+    EXPECT_EQ(messageparser::header(messageparser::parse(english.out), "X-LanguageID"), "$0409");
+
+    ASSERT_TRUE(
+        QFile::copy(QUILLON_SOURCE_DIR "/lang/russian.lng", programFolder + "/russian.lng"));
+    const ProgramRun russian = run(arguments, program);
+    EXPECT_EQ(russian.exitCode, 0) << russian.error.toStdString();
+    EXPECT_EQ(messageparser::header(messageparser::parse(russian.out), "X-LanguageID"), "$0419");
+    const ProgramRun noNumber =
+        run({"--settings", settingsFile, "-n", "(Client)", tiffDocument}, program);
+    EXPECT_EQ(noNumber.exitCode, 2);
+    EXPECT_EQ(noNumber.error.trimmed(), QString::fromUtf8("Заполните номер телефона!"));
 }
 
 TEST_F(QuillonSendProgramTest, MessageOutWritesWhatTheRelayWouldSendAndSendsNothing)
@@ -166,7 +223,9 @@ TEST_F(QuillonSendProgramTest, MultiAddressListDropsInvalidLines)
 struct UsageCase
 {
     const char* name;
-    QStringList arguments; // "%doc" and "%settings" and "%list" are replaced
+    // "%doc", "%settings", "%noreply" (settings without a reply address) and
+    // "%list" are replaced
+    QStringList arguments;
     const char* errorContains;
 };
 
@@ -184,13 +243,18 @@ TEST_P(QuillonSendUsageTest, ExitsWithTwoAndOneLine)
 {
     const QString list = folder.filePath("one.txt");
     testfiles::write(list, "111\nabc\n");
+    const QString noReplyAddress = folder.filePath("noreply.ini");
+    testfiles::write(noReplyAddress,
+                     testfiles::read(settingsFile).replace("client@example.com", ""));
     QStringList arguments;
     for (QString argument : GetParam().arguments)
         arguments << argument.replace("%doc", tiffDocument)
                          .replace("%settings", settingsFile)
+                         .replace("%noreply", noReplyAddress)
                          .replace("%list", list);
     const ProgramRun result = run(arguments);
     EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.error.contains(GetParam().errorContains)) << result.error.toStdString();
     EXPECT_EQ(result.error.trimmed().count('\n'), GetParam().name == std::string("ShortList"));
     EXPECT_TRUE(faxImagesLeft().isEmpty());
@@ -219,7 +283,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "There is no relay 5"},
         UsageCase{"ShortList",
                   {"--settings", "%settings", "--multi", "%list", "-n", "", "%doc"},
-                  "Please, specify more onel multy fax phone numbers!"}),
+                  "Please, specify more onel multy fax phone numbers!"},
+        UsageCase{
+            "EmptyReplyAddress", {"--settings", "%noreply", "-n", "1", "%doc"}, "ReplyAddress"},
+        UsageCase{"EmptyReplyAddressMessageFile",
+                  {"--settings", "%noreply", "--relay", "2", "-n", "1", "%doc"},
+                  "ReplyAddress"},
+        UsageCase{"EmptyReplyAddressMessageOut",
+                  {"--settings", "%noreply", "--message-out", "-", "-n", "1", "%doc"},
+                  "ReplyAddress"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 TEST_F(QuillonSendProgramTest, RelayFailureExitsWithThreeAndTheSendErrorText)
@@ -349,6 +421,8 @@ TEST_F(QuillonSendDesktopRelayTest, MessageFileIsSavedAndOpened)
     const QJsonObject parsed = messageparser::parse(testfiles::read(opened.first()));
     EXPECT_EQ(messageparser::header(parsed, "Subject"), kNumber);
     EXPECT_EQ(history().value(0), kNumber);
+    // This program has no printers: the desktop program's choice stays.
+    EXPECT_TRUE(testfiles::read(settingsFile).contains("\nDefaultPrinter=Office Laser\n"));
     EXPECT_TRUE(faxImagesLeft().isEmpty());
 }
 
@@ -366,6 +440,18 @@ TEST_F(QuillonSendDesktopRelayTest, MailProgramFailureExitsWithThree)
         runWithTools({"--settings", settingsFile, "--relay", "0", "-n", "777", tiffDocument});
     EXPECT_EQ(refused.exitCode, 3);
     EXPECT_TRUE(refused.error.startsWith("Send message error:")) << refused.error.toStdString();
+    EXPECT_EQ(history().value(0), kNumber);
+}
+
+TEST_F(QuillonSendDesktopRelayTest, MailProgramNeedsNoReplyAddress)
+{
+    // The mail program writes the user's own address as From.
+    writeSettings(0, "");
+    installDesktopTool(bin(), "xdg-email", 0);
+    const ProgramRun result =
+        runWithTools({"--settings", settingsFile, "--relay", "0", "-n", kNumber, tiffDocument});
+    EXPECT_EQ(result.exitCode, 0) << result.error.toStdString();
+    EXPECT_TRUE(argumentsOf("xdg-email").contains(QUILLON_TEST_GATEWAY));
     EXPECT_EQ(history().value(0), kNumber);
 }
 

@@ -17,12 +17,15 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -47,6 +50,10 @@ public:
     void SaveSettings() override { ++saveCount; }
     Prompter& prompter() override { return prompts; }
     AdditionalParameters additionalParameters() const override { return additional; }
+    int languageInForce() const override
+    {
+        return language ? *language : SendFaxHost::languageInForce();
+    }
 
     QString numberText = "123456 (My Favorite Client)";
     int focusCount = 0;
@@ -60,6 +67,8 @@ public:
     int saveCount = 0;
     ScriptedPrompter prompts;
     AdditionalParameters additional;
+    // The interface language; none: the process's language manager's.
+    std::optional<int> language;
 };
 
 class SendFaxCommandTest : public ::testing::Test
@@ -80,6 +89,7 @@ protected:
         host.ini.ReplyAddress = "client@example.com";
         host.ini.CardName = "4711";
         command.setSuccessWait(10);
+        command.setGatewayAddress(QUILLON_TEST_GATEWAY);
     }
 
     QString faxImagePath() const { return folder.filePath("file_20150305090700123.tif"); }
@@ -141,6 +151,103 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"CancelAtApply", [](TestHost& h) { h.applyAnswer = false; }, {}, 0}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
+// Points the temporary folder at the test's own for the life of the object:
+// message files are named after the second, so tests running side by side
+// would otherwise share them.
+class TemporaryFolderIn
+{
+public:
+    explicit TemporaryFolderIn(const QString& folder) : m_saved(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", folder.toLocal8Bit());
+    }
+    ~TemporaryFolderIn() { qputenv("TMPDIR", m_saved); }
+
+private:
+    QByteArray m_saved;
+};
+
+// Records the files the desktop was asked to open.
+class RecordingOpener : public FileOpener
+{
+public:
+    explicit RecordingOpener(QStringList& opened) : m_opened(opened) {}
+    bool open(const QString& path) override
+    {
+        m_opened << path;
+        return false;
+    }
+
+private:
+    QStringList& m_opened;
+};
+
+struct RefusalCase
+{
+    const char* name;
+    int relay;
+    const char* replyAddress;
+    const char* gatewayAddress;
+    const char* reasonContains;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SendFaxRefusalTest : public SendFaxCommandTest,
+                           public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+// A send that could not arrive is refused with the reason before anything
+// is written, handed over or connected.
+TEST_P(SendFaxRefusalTest, RefusesBeforeWritingOrConnecting)
+{
+    host.ini.EMailSendMethod = GetParam().relay;
+    host.ini.ReplyAddress = GetParam().replyAddress;
+    command.setGatewayAddress(GetParam().gatewayAddress);
+    QStringList opened;
+    command.setFileOpener(std::make_unique<RecordingOpener>(opened));
+    int mailControls = 0;
+    command.setMailControlFactory([&mailControls] {
+        ++mailControls;
+        return std::make_unique<TMapiControl>();
+    });
+    QSignalSpy completed(&command, &SendFaxCommand::completed);
+
+    command.acSendFaxExecute();
+
+    ASSERT_EQ(host.prompts.texts().size(), 1);
+    EXPECT_TRUE(host.prompts.texts().first().contains(GetParam().reasonContains))
+        << host.prompts.texts().first().toStdString();
+    EXPECT_FALSE(QFile::exists(faxImagePath()));
+    EXPECT_TRUE(host.file.endsWith(".bmp"));
+    EXPECT_TRUE(host.visible);
+    EXPECT_TRUE(completed.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(mailControls, 0);
+    EXPECT_FALSE(command.isRunning()) << "no exchange was started";
+    EXPECT_EQ(host.ini.LastFaxNumbers, QStringList{"999 (Older)"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SendFaxRefusalTest,
+    ::testing::Values(RefusalCase{"EmptyReplyAddressInternal", SendFaxCommand::RelayInternal, "",
+                                  QUILLON_TEST_GATEWAY, "ReplyAddress"},
+                      RefusalCase{"BlankReplyAddressMessageFile", SendFaxCommand::RelayMessageFile,
+                                  "  ", QUILLON_TEST_GATEWAY, "ReplyAddress"},
+                      RefusalCase{"PlaceholderGatewayInternal", SendFaxCommand::RelayInternal,
+                                  "client@example.com", "fax-gateway@example.invalid",
+                                  "cmake -DGatewayAddress="},
+                      RefusalCase{"PlaceholderGatewayMessageFile", SendFaxCommand::RelayMessageFile,
+                                  "client@example.com", "fax-gateway@example.invalid",
+                                  "cmake -DGatewayAddress="},
+                      RefusalCase{"PlaceholderGatewayMailClient", SendFaxCommand::RelayMailClient,
+                                  "", "fax-gateway@example.invalid", "cmake -DGatewayAddress="}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
 TEST_F(SendFaxCommandTest, UnknownRelayEndsAfterTheFaxImage)
 {
     host.ini.EMailSendMethod = 7;
@@ -169,23 +276,9 @@ TEST_F(SendFaxCommandTest, OutputResolutionChangesTheFaxImageNotTheDocument)
     EXPECT_EQ(host.pageList.page(0).parameters().dpiX, dpiBefore);
 }
 
-// Records the files the desktop was asked to open.
-class RecordingOpener : public FileOpener
-{
-public:
-    explicit RecordingOpener(QStringList& opened) : m_opened(opened) {}
-    bool open(const QString& path) override
-    {
-        m_opened << path;
-        return false;
-    }
-
-private:
-    QStringList& m_opened;
-};
-
 TEST_F(SendFaxCommandTest, MessageFileRelaySavesOpensAndCloses)
 {
+    const TemporaryFolderIn temporary(folder.path());
     host.ini.EMailSendMethod = SendFaxCommand::RelayMessageFile;
     QStringList opened;
     command.setFileOpener(std::make_unique<RecordingOpener>(opened));
@@ -204,6 +297,54 @@ TEST_F(SendFaxCommandTest, MessageFileRelaySavesOpensAndCloses)
     EXPECT_TRUE(host.closed);
     EXPECT_TRUE(host.sent);
 }
+
+struct LanguageCase
+{
+    const char* name;
+    int stored;
+    std::optional<int> inForce;
+    const char* parameter;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SendFaxLanguageTest : public SendFaxCommandTest,
+                            public ::testing::WithParamInterface<LanguageCase>
+{
+};
+
+// X-LanguageID names the language the user sees, which the stored choice
+// is not when its file is missing or a first-start wizard was cancelled.
+TEST_P(SendFaxLanguageTest, XLanguageIdIsTheLanguageInForce)
+{
+    const TemporaryFolderIn temporary(folder.path());
+    host.ini.EMailSendMethod = SendFaxCommand::RelayMessageFile;
+    host.ini.LanguageID = GetParam().stored;
+    host.language = GetParam().inForce;
+    QStringList opened;
+    command.setFileOpener(std::make_unique<RecordingOpener>(opened));
+    QSignalSpy completed(&command, &SendFaxCommand::completed);
+    ASSERT_TRUE(runToEnd(completed));
+    ASSERT_EQ(opened.size(), 1);
+    const QByteArray message = testfiles::read(opened.first());
+    QFile::remove(opened.first());
+    const QByteArray text = messageparser::partBytes(
+        messageparser::parse(message).value("parts").toArray().at(0).toObject());
+    EXPECT_TRUE(text.contains(QByteArray("\r\n") + GetParam().parameter + "\r\n"))
+        << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SendFaxLanguageTest,
+    ::testing::Values(
+        // No Russian language file is registered in this process.
+        LanguageCase{"StoredRussianWithoutItsFile", 1049, std::nullopt, "X-LanguageID=$0409"},
+        LanguageCase{"RussianInForce", 1049, 1049, "X-LanguageID=$0419"},
+        LanguageCase{"CancelledWizardLeftEnglishStored", 1033, 1049, "X-LanguageID=$0419"}),
+    [](const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
 
 // A mail program that takes every message at once.
 class AcceptingMailClient : public MailClient
@@ -225,6 +366,8 @@ TEST_F(SendFaxCommandTest, MailClientRelayHandsOverAndCloses)
     const QByteArray savedTemp = qgetenv("TMPDIR");
     qputenv("TMPDIR", folder.path().toLocal8Bit());
     host.ini.EMailSendMethod = SendFaxCommand::RelayMailClient;
+    // The mail program writes the user's own address as From.
+    host.ini.ReplyAddress.clear();
     std::vector<MailClientMessage> sent;
     command.setMailControlFactory([&sent] {
         return std::make_unique<TMapiControl>(std::make_unique<AcceptingMailClient>(sent));
@@ -305,6 +448,11 @@ TEST_F(SendFaxCommandTest, SuccessRecordsTheNumberSavesAndCloses)
     EXPECT_EQ(messageparser::header(parsed, "X-FaxFile"), "file_20150305090700123.tif");
     EXPECT_EQ(messageparser::header(parsed, "X-Name"), "4711");
     EXPECT_EQ(messageparser::header(parsed, "X-Password").size(), 32);
+    EXPECT_TRUE(parsed.value("message_id_defects").toArray().isEmpty());
+    // The id names the host the way the greeting does.
+    const QString greeting = server.commands().filter(QRegularExpression("^EHLO ")).value(0);
+    EXPECT_TRUE(messageparser::header(parsed, "Message-ID").endsWith('@' + greeting.mid(5) + '>'))
+        << greeting.toStdString();
 }
 
 TEST_F(SendFaxCommandTest, ProgressWindowStaysShownThroughTheFinalWait)

@@ -1,5 +1,6 @@
 // How single values are read: numbers, booleans, quoting, lengths, case, and
-// the differences between a settings file and imported configuration text.
+// the differences between a settings file and imported configuration text;
+// and how strings are written so that they read back as they were.
 #include "settings/core/IniFile.h"
 #include "settings/core/TIni.h"
 
@@ -161,6 +162,61 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"BeforeFirstSectionIgnored", {"CardName=1", "[Info]"}, &TIni::CardName, ""},
         ImportCase{"SectionIgnoresCase", {"[INFO]", "CARDNAME=7"}, &TIni::CardName, "7"}),
     [](const testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
+
+struct RoundTripCase
+{
+    const char* name;
+    QString value;
+    QByteArray written; // the value as it stands in the file after "EMailPass="
+};
+
+class StringRoundTrip : public testing::TestWithParam<RoundTripCase>
+{
+};
+
+// A password with blanks or quotes of its own must reach the next login
+// exactly as typed; a value that reads back anyway is written as it stands.
+TEST_P(StringRoundTrip, ReadsBackExactly)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quillon2.ini"));
+    TIni ini;
+    ini.LoadFromStrings({});
+    ini.EMailPass = GetParam().value;
+    ASSERT_TRUE(ini.SaveToFile(path).ok());
+    const QByteArray text = testfiles::read(path);
+    EXPECT_TRUE(text.contains("\nEMailPass=" + GetParam().written + "\n")) << text.constData();
+
+    TIni loaded;
+    loaded.LoadFromFile(path);
+    EXPECT_EQ(loaded.EMailPass, GetParam().value);
+    // Saving what was read changes nothing.
+    ASSERT_TRUE(loaded.SaveToFile(path).ok());
+    EXPECT_EQ(testfiles::read(path), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, StringRoundTrip,
+    testing::Values(RoundTripCase{"Plain", "secret", "secret"}, RoundTripCase{"Empty", "", ""},
+                    RoundTripCase{"InnerBlanks", "my secret", "my secret"},
+                    RoundTripCase{"BlanksAround", " secret ", "\" secret \""},
+                    RoundTripCase{"LeadingBlank", " secret", "\" secret\""},
+                    RoundTripCase{"TrailingBlank", "secret ", "\"secret \""},
+                    RoundTripCase{"OnlyBlanks", "   ", "\"   \""},
+                    RoundTripCase{"LeadingTab", "\tsecret", "\"\tsecret\""},
+                    RoundTripCase{"TrailingNoBreakSpace", QStringLiteral("secret\u00A0"),
+                                  "\"secret\xC2\xA0\""},
+                    RoundTripCase{"DoubleQuoted", "\"x\"", "\"\"x\"\""},
+                    RoundTripCase{"SingleQuoted", "'x'", "\"'x'\""},
+                    RoundTripCase{"TwoDoubleQuotes", "\"\"", "\"\"\"\""},
+                    RoundTripCase{"QuotedWithBlanksInside", "\" x \"", "\"\" x \"\""},
+                    RoundTripCase{"QuotedWithBlanksOutside", " 'x' ", "\" 'x' \""},
+                    RoundTripCase{"OpeningQuoteOnly", "\"secret", "\"secret"},
+                    RoundTripCase{"ClosingQuoteOnly", "secret'", "secret'"},
+                    RoundTripCase{"MixedQuotes", "\"secret'", "\"secret'"},
+                    RoundTripCase{"LoneQuote", "'", "'"},
+                    RoundTripCase{"EmbeddedQuotes", "pa\"ss'wo\"rd", "pa\"ss'wo\"rd"}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 TEST(IniFile, ParsesIntegersLikeTheReader)
 {

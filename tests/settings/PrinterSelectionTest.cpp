@@ -1,5 +1,6 @@
 // The printer remembered in the settings: selected again by its exact name,
-// written back from the current printer, and harmless without any printer.
+// written back from the current printer, and kept as stored by a program
+// without any printer.
 #include "settings/core/PrinterService.h"
 #include "settings/core/TIni.h"
 #include "settings/ui/QtPrinterService.h"
@@ -83,6 +84,27 @@ TEST(PrinterSelection, WithoutPrintersTheKeyIsEmptyAndTheRestIsWritten)
         const QByteArray text = testfiles::read(path);
         EXPECT_TRUE(text.contains("\nDefaultPrinter=\n[Info]\nCardName=123\n"));
         EXPECT_TRUE(text.endsWith("PrintAlign=0\n"));
+    }
+}
+
+TEST(PrinterSelection, WithoutPrintersTheStoredNameIsKept)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quillon2.ini"));
+    ListedPrinters none({});
+    TIni withEmptyList(&none);
+    TIni withoutService;
+    for (TIni* ini : {&withEmptyList, &withoutService}) {
+        testfiles::write(path, "[Common]\nDefaultPrinter=Office Laser\n");
+        ini->LoadFromFile(path);
+        // The desktop program stores another printer meanwhile: that one stays.
+        testfiles::write(path, "[common]\ndefaultprinter = Fax Printer \nHistoryCount=3\n");
+        ini->CardName = QStringLiteral("123");
+        ASSERT_TRUE(ini->SaveToFile(path).ok());
+        const QByteArray text = testfiles::read(path);
+        EXPECT_TRUE(text.startsWith("[common]\ndefaultprinter = Fax Printer \nHistoryCount=20\n"))
+            << text.constData();
+        EXPECT_TRUE(text.contains("\nCardName=123\n"));
     }
 }
 
