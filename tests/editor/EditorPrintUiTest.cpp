@@ -266,3 +266,26 @@ TEST_F(EditorPrintUiTest, ThePreviewDialogShowsEveryPageAndCancelPrintsNothing)
     EXPECT_FALSE(editor.ImageEnView1()->layers().hasChanges());
     EXPECT_FALSE(QFileInfo::exists(pdfPath()));
 }
+
+TEST_F(EditorPrintUiTest, ThePrintCopyBoxSetsTheDefaultForLaterWindowsOnly)
+{
+    host.settings.MakeCopyToPrinter = false;
+    TFaxEditForm& first = openEditor(QString());
+    // A window that is already open keeps the state it showed.
+    QPointer<TFaxEditForm> second = new TFaxEditForm(host);
+    second->OpenDocument(QString());
+    ASSERT_TRUE(WaitFor([&] { return second && second->startupLoadDone(); }));
+
+    first.cbPrintCopy()->click();
+
+    EXPECT_TRUE(host.settings.MakeCopyToPrinter);
+    EXPECT_FALSE(second->cbPrintCopy()->isChecked());
+    EXPECT_FALSE(second->printCopyWanted());
+    QPointer<TFaxEditForm> third = new TFaxEditForm(host);
+    third->OpenDocument(QString());
+    ASSERT_TRUE(WaitFor([&] { return third && third->startupLoadDone(); }));
+    EXPECT_TRUE(third->cbPrintCopy()->isChecked());
+    EXPECT_TRUE(third->printCopyWanted());
+    second->close();
+    third->close();
+}
