@@ -6,6 +6,7 @@
 #include "editor/core/PageList.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "send/ui/DocumentPrinter.h"
+#include "send/ui/PrintDialog.h"
 #include "settings/core/TIni.h"
 #include "settings/ui/QtPrinterService.h"
 #include "tests/editor/EditorSupportUiTest.h"
@@ -14,6 +15,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +179,67 @@ TEST_F(PrintCupsTest, APrinterChosenInTheDialogGetsTheJobAndBecomesCurrent)
     EXPECT_EQ(jobs.front().printer, kPdfPrinter);
     EXPECT_EQ(jobs.front().title, QStringLiteral("Quillon - 555 (chosen)"));
     EXPECT_EQ(printers.currentPrinterName(), kPdfPrinter);
+}
+
+// The whole way a user goes: the preview dialog shows both pages, its Print
+// button opens the print dialog on the printer the settings name, and OK
+// there sends the job.
+TEST_F(PrintCupsTest, ThePreviewsPrintButtonAndOkInThePrintDialogSendTheJob)
+{
+    QtPrinterService printers;
+    TIni settings(&printers);
+    settings.LoadFromStrings({QStringLiteral("[Common]"), "DefaultPrinter=" + kPdfPrinter});
+    TFaxEditForm& editor = openDocument(printers, {});
+    editor.documentPrinter().setDialog(std::make_unique<PreviewPrintDialog>());
+    editor.cbFaxNumber()->setEditText(QStringLiteral("777 (through the dialogs)"));
+    int previewPages = 0;
+    QString printDialogPrinter;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+            printDialogPrinter = print->printer()->printerName();
+            user.stop();
+            const QString shots = QStringLiteral(QUILLON_BINARY_DIR "/screenshots");
+            QDir().mkpath(shots);
+            print->grab().save(shots + QStringLiteral("/print_dialog.png"));
+            print->accept();
+            return;
+        }
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        auto* pages = preview ? preview->findChild<QPrintPreviewWidget*>() : nullptr;
+        if (!pages || pages->pageCount() == 0 || previewPages != 0)
+            return;
+        previewPages = pages->pageCount();
+        for (QAction* action : preview->findChildren<QAction*>()) {
+            if (action->text() == QLatin1String("Print")) {
+                // Queued: the print dialog it opens runs a loop of its own.
+                QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the preview has no Print button";
+        preview->reject();
+    });
+    user.start();
+    QTimer::singleShot(30000, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    const int since = lastJobId();
+    scheduler->clearOutput();
+
+    editor.action(QStringLiteral("acPrint"))->trigger();
+
+    EXPECT_EQ(previewPages, 2);
+    EXPECT_EQ(printDialogPrinter, kPdfPrinter);
+    const std::vector<CupsTestScheduler::Job> jobs = jobsAfter(since);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs.front().printer, kPdfPrinter);
+    EXPECT_EQ(jobs.front().title, QStringLiteral("Quillon - 777 (through the dialogs)"));
+    ASSERT_EQ(scheduler->pdfFiles().size(), 1);
+    printtest::ExpectTwoPagePrintout(scheduler->pdfFiles().front());
 }
 
 } // namespace
