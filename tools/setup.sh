@@ -11,6 +11,10 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xdg-utils python3-aiosmtpd openssl ghostscript
   qt6-image-formats-plugins libqt6svg6
+  # Printing tests: a CUPS scheduler of their own (cups), its PDF printer
+  # (printer-driver-cups-pdf), the job list through the CUPS API
+  # (libcups2-dev) and reading the PDF that came out (poppler-utils).
+  cups printer-driver-cups-pdf libcups2-dev poppler-utils
 )
 # Tools only the benchmarks compare against (tools/bench.sh asks for them).
 read -r -a extra <<< "${QUILLON_EXTRA_PACKAGES:-}"

@@ -66,6 +66,7 @@ public:
     TFaxSendProgressForm* sendProgress() override;
     AdditionalParameters additionalParameters() const override;
     void ShowAdditionalParameters() override;
+    PrinterService* printers() override { return m_environment.printers; }
 
     void LoadSettings();
     // Writes the settings file and says whether that worked, without a message.

@@ -2,6 +2,7 @@
 
 #include "send/core/AdditionalParameters.h"
 
+class PrinterService;
 class Prompter;
 class TFaxSendProgressForm;
 class TIni;
@@ -31,6 +32,9 @@ public:
     virtual AdditionalParameters additionalParameters() const { return {}; }
     // Shows the additional parameters dialog (the "..." button).
     virtual void ShowAdditionalParameters() {}
+    // The process's printers and its current printer, which the settings
+    // remember; null lets the editor ask the system itself.
+    virtual PrinterService* printers() { return nullptr; }
 
 protected:
     EditorHost() = default;

@@ -15,6 +15,7 @@
 #include "editor/ui/ThumbnailList.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/ui/LanguageController.h"
+#include "send/ui/DocumentPrinter.h"
 #include "send/ui/SendFaxCommand.h"
 #include "settings/core/TIni.h"
 
@@ -84,6 +85,7 @@ TFaxEditForm::TFaxEditForm(EditorHost& host, QWidget* parent)
 
     FSendCommand = new SendFaxCommand(*this, LanguageManager::instance().constants(),
                                       m_host.sendProgress(), this);
+    FPrinter = std::make_unique<DocumentPrinter>(m_host.printers(), m_host.prompter());
 
     new EditorHelpCommands(this, action(QStringLiteral("acHelp")),
                            action(QStringLiteral("acAbout")), m_host.prompter());
@@ -191,6 +193,8 @@ void TFaxEditForm::connectActions()
             &TFaxEditForm::acOperApplyExecute);
     connect(action(QStringLiteral("acSendFax")), &QAction::triggered, this,
             &TFaxEditForm::acSendFaxExecute);
+    connect(action(QStringLiteral("acPrint")), &QAction::triggered, this,
+            &TFaxEditForm::acPrintExecute);
     connect(action(QStringLiteral("acOptions")), &QAction::triggered, this,
             &TFaxEditForm::acOptionsExecute);
     connect(action(QStringLiteral("acViewBestQuality")), &QAction::toggled, this,

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class DocumentPrinter;
 class EditorActions;
 class EditorHost;
 class EditorWindowChrome;
@@ -78,6 +79,8 @@ public:
     TIni& settings() override;
     Prompter& prompter() override;
     AdditionalParameters additionalParameters() const override;
+    bool printCopyWanted() const override;
+    void printCopy() override;
     SendFaxCommand& sendCommand() { return *FSendCommand; }
     // The start-up load has run (successfully or not).
     bool startupLoadDone() const { return FStartupLoadDone; }
@@ -91,6 +94,9 @@ public:
     QCheckBox* cbPrintCopy() const;
     QAction* action(const QString& name) const;
     PageThumbnailModel& pageThumbnails() { return *FPageThumbnails; }
+    // Prints for the Print command and the print copy; tests give it their
+    // own dialog and printers.
+    DocumentPrinter& documentPrinter() { return *FPrinter; }
 
     // Page handling.
     // Runs when the user chooses the thumbnail of page index.
@@ -156,6 +162,7 @@ private:
     void acOperApplyExecute();
     void acFileSaveExecute();
     void acSendFaxExecute();
+    void acPrintExecute();
     void acOptionsExecute();
     void TBItem39Click();
     void acViewBestQualityExecute(bool checked);
@@ -201,6 +208,7 @@ private:
     QStandardItemModel* FLayerThumbnails = nullptr;
     QStandardItemModel* FStampThumbnails = nullptr;
     SendFaxCommand* FSendCommand = nullptr; // child of the window
+    std::unique_ptr<DocumentPrinter> FPrinter;
     QTimer Timer1;
     FileNameChooser FSaveFileNameChooser;
     PictureChooser FPictureChooser;

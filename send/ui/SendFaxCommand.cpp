@@ -256,6 +256,8 @@ void SendFaxCommand::finishSuccess()
 {
     hideProgress();
     m_host.setSent(true);
+    if (m_host.printCopyWanted())
+        m_host.printCopy();
     m_host.SaveSettings();
     m_running = false;
     emit completed(true);

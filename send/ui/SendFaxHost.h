@@ -46,4 +46,9 @@ public:
     // the stored "LanguageID" when that language's file is missing or a
     // first-start wizard was cancelled.
     virtual int languageInForce() const { return LanguageManager::instance().currentLanguage(); }
+    // Whether a paper copy of every sent fax is wanted (the print-copy box).
+    virtual bool printCopyWanted() const { return false; }
+    // Prints the document while the window is hidden; whether the user
+    // printed or cancelled, the send goes on to close the window.
+    virtual void printCopy() {}
 };
