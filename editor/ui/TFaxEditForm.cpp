@@ -544,6 +544,12 @@ bool TFaxEditForm::ApplyPageChanges()
 
 void TFaxEditForm::hideWindow()
 {
+    // A maximised window that is shown again is mapped at its normal size
+    // first and maximised by the window manager afterwards. The docks share
+    // the growth and the shrinking that follows unevenly, so without help
+    // the side docks would creep a few pixels with every send.
+    FLayoutBeforeHide = saveState();
+    FSizeBeforeHide = size();
     hide();
 }
 
@@ -552,6 +558,21 @@ void TFaxEditForm::showWindow()
     show();
     raise();
     activateWindow();
+    restoreLayoutBeforeHide();
+}
+
+void TFaxEditForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    restoreLayoutBeforeHide();
+}
+
+void TFaxEditForm::restoreLayoutBeforeHide()
+{
+    if (FLayoutBeforeHide.isEmpty() || !isVisible() || size() != FSizeBeforeHide)
+        return;
+    restoreState(FLayoutBeforeHide);
+    FLayoutBeforeHide.clear();
 }
 
 void TFaxEditForm::closeWindow()

@@ -112,6 +112,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Sets every built-in text of the window, in one place; the window's
@@ -125,6 +126,7 @@ private:
     void Timer1Timer();
     void loadStartupDocument();
     void fitPageIntoView();
+    void restoreLayoutBeforeHide();
     void fillDrawingDefaults();
     void storeDrawingDefaults();
 
@@ -173,4 +175,8 @@ private:
     bool FShownOnce = false;
     bool FActivatedOnce = false;
     bool FStartupLoadDone = false;
+    // The docks and toolbars as they were when the window was hidden, kept
+    // until the window is back at the size it had then.
+    QByteArray FLayoutBeforeHide;
+    QSize FSizeBeforeHide;
 };
