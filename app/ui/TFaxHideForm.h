@@ -66,6 +66,8 @@ public:
     TFaxSendProgressForm* sendProgress() override;
     AdditionalParameters additionalParameters() const override;
     void ShowAdditionalParameters() override;
+    // "Toolbars.ini" beside the settings file.
+    QString toolbarLayoutFile() const override;
 
     void LoadSettings();
     // Writes the settings file and says whether that worked, without a message.

@@ -2,6 +2,8 @@
 
 #include "send/core/AdditionalParameters.h"
 
+#include <QString>
+
 class Prompter;
 class TFaxSendProgressForm;
 class TIni;
@@ -31,6 +33,9 @@ public:
     virtual AdditionalParameters additionalParameters() const { return {}; }
     // Shows the additional parameters dialog (the "..." button).
     virtual void ShowAdditionalParameters() {}
+    // The per-user file that keeps where the toolbars and tool windows sit;
+    // empty when the layout is not kept.
+    virtual QString toolbarLayoutFile() const { return QString(); }
 
 protected:
     EditorHost() = default;

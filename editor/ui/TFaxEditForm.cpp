@@ -12,6 +12,7 @@
 #include "editor/ui/PageThumbnailModel.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
+#include "editor/ui/ToolbarLayout.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/ui/LanguageController.h"
 #include "send/ui/SendFaxCommand.h"
@@ -103,10 +104,12 @@ TFaxEditForm::TFaxEditForm(EditorHost& host, QWidget* parent)
     new LanguageController(this, QStringLiteral("FaxEditForm"),
                            {QStringLiteral("IdMessage1"), QStringLiteral("Edit2"),
                             QStringLiteral("Edit6"), QStringLiteral("cbFaxNumber")});
+    LoadToolbarLayout();
 }
 
 TFaxEditForm::~TFaxEditForm()
 {
+    SaveToolbarLayout();
     // FormDestroy: the fax image of a sent fax is of no further use.
     if (FSent && !FDocumentFile.isEmpty())
         QFile::remove(FDocumentFile);
@@ -116,6 +119,30 @@ TFaxEditForm::~TFaxEditForm()
     const QString faxImage = FSendCommand->writtenFaxImage();
     if (!faxImage.isEmpty())
         QFile::remove(faxImage);
+}
+
+void TFaxEditForm::LoadToolbarLayout()
+{
+    // A layout that cannot be read leaves every window at its default place.
+    const QString file = m_host.toolbarLayoutFile();
+    if (file.isEmpty())
+        return;
+    const Result<ToolbarLayoutStore> store = ToolbarLayoutStore::load(file);
+    if (store.ok())
+        FRestoredPlaces = ToolbarLayout::restore(*this, store.value());
+}
+
+void TFaxEditForm::SaveToolbarLayout() const
+{
+    // Errors are ignored: the layout is a convenience, and a window that is
+    // going away has no one left to tell.
+    const QString file = m_host.toolbarLayoutFile();
+    if (file.isEmpty())
+        return;
+    Result<ToolbarLayoutStore> store = ToolbarLayoutStore::load(file);
+    ToolbarLayoutStore layout = store.ok() ? std::move(store).value() : ToolbarLayoutStore();
+    ToolbarLayout::save(*this, layout);
+    layout.save(file);
 }
 
 void TFaxEditForm::setBuiltInTexts()
@@ -276,6 +303,7 @@ void TFaxEditForm::Timer1Timer()
     Timer1.stop();
     showMaximized();
     m_chrome->applyDefaultDockSizes();
+    ToolbarLayout::applySizes(*this, FRestoredPlaces);
     // Let the maximised window lay out, so that the page is fitted into the
     // view's final size.
     QCoreApplication::processEvents();

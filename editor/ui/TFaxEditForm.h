@@ -2,10 +2,12 @@
 
 #include "editor/core/DocumentIntake.h"
 #include "editor/core/Page.h"
+#include "editor/core/ToolbarLayoutStore.h"
 #include "send/ui/SendFaxHost.h"
 
 #include <QFont>
 #include <QMainWindow>
+#include <QMap>
 #include <QTimer>
 
 #include <functional>
@@ -127,6 +129,8 @@ private:
     void loadStartupDocument();
     void fitPageIntoView();
     void restoreLayoutBeforeHide();
+    void LoadToolbarLayout();
+    void SaveToolbarLayout() const;
     void fillDrawingDefaults();
     void storeDrawingDefaults();
 
@@ -178,5 +182,8 @@ private:
     // The docks and toolbars as they were when the window was hidden, kept
     // until the window is back at the size it had then.
     QByteArray FLayoutBeforeHide;
+    // The places the stored toolbar layout gave; their sizes are applied once
+    // the window has its size.
+    QMap<QString, DockablePlace> FRestoredPlaces;
     QSize FSizeBeforeHide;
 };

@@ -39,6 +39,7 @@ public:
     // Reads UTF-8 settings-file text.
     static IniFile fromText(const QByteArray& utf8);
 
+    bool hasKey(const QString& section, const QString& key) const;
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
     // Decimal, or hexadecimal after "$" or "0x"; anything else gives the default.
