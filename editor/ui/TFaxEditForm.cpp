@@ -32,6 +32,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 namespace {
@@ -56,16 +57,39 @@ bool SameFile(const QString& a, const QString& b)
            QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-QString AskSaveFileName(QWidget* parent)
+constexpr QLatin1String kFaxImageExtension("tif");
+
+QString AskSaveFileName(QWidget* parent, const QString& startFolder)
 {
-    return QFileDialog::getSaveFileName(parent, QString(), QString(),
-                                        QStringLiteral("TIFF (*.tif *.tiff);;* (*)"));
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDirectory(startFolder);
+    dialog.setNameFilters({QStringLiteral("TIFF (*.tif *.tiff)"), QStringLiteral("* (*)")});
+    // The dialog adds the extension itself, so that it also asks before
+    // overwriting the file of that full name.
+    dialog.setDefaultSuffix(kFaxImageExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+// A name typed without an extension is given ".tif": the file is a TIFF
+// whatever it is called, and without one no program would know that.
+QString WithFaxImageExtension(const QString& fileName)
+{
+    if (!QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    QString named = fileName;
+    if (!named.endsWith(QLatin1Char('.')))
+        named += QLatin1Char('.');
+    return named + kFaxImageExtension;
 }
 } // namespace
 
 TFaxEditForm::TFaxEditForm(EditorHost& host, QWidget* parent)
     : QMainWindow(parent), m_host(host), FPages(std::make_unique<PageList>()),
-      FSaveFileNameChooser(AskSaveFileName)
+      FSaveDialog(AskSaveFileName)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FaxEditForm"));
@@ -197,9 +221,26 @@ QAction* TFaxEditForm::action(const QString& name) const
     return m_actions->action(name);
 }
 
+void TFaxEditForm::setSaveDialog(SaveDialog dialog)
+{
+    FSaveDialog = std::move(dialog);
+}
+
 void TFaxEditForm::setSaveFileNameChooser(FileNameChooser chooser)
 {
-    FSaveFileNameChooser = std::move(chooser);
+    FSaveDialog = [chooser = std::move(chooser)](QWidget* parent, const QString&) {
+        return chooser ? chooser(parent) : QString();
+    };
+}
+
+QString TFaxEditForm::saveDialogFolder() const
+{
+    if (!FOpenedWith.isEmpty() && !DocumentIntake::IsTakeOverFolder(FOpenedWith)) {
+        const QFileInfo folder(QFileInfo(FOpenedWith).absolutePath());
+        if (folder.isDir())
+            return folder.absoluteFilePath();
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 void TFaxEditForm::connectActions()
@@ -232,6 +273,7 @@ void TFaxEditForm::connectControls()
 
 void TFaxEditForm::OpenDocument(const QString& path)
 {
+    FOpenedWith = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     if (!path.isEmpty()) {
         FIntake = DocumentIntake::TakeOver(path);
         m_chrome->cbFaxNumber->setEditText(FIntake.faxNumberText);
@@ -519,8 +561,9 @@ void TFaxEditForm::acFileSaveExecute()
         return;
     if (!ApplyPageChanges(FCurrentPage))
         return;
-    const QString fileName = FSaveFileNameChooser ? FSaveFileNameChooser(this) : QString();
-    if (!fileName.isEmpty()) {
+    const QString chosen = FSaveDialog ? FSaveDialog(this, saveDialogFolder()) : QString();
+    if (!chosen.isEmpty()) {
+        const QString fileName = WithFaxImageExtension(chosen);
         // The document itself keeps its pages as they are; the fax settings
         // shape only what is written.
         std::vector<Page> pages = FPages->pages();

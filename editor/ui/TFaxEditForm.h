@@ -37,7 +37,10 @@ class TFaxEditForm : public QMainWindow, public SendFaxHost
     Q_OBJECT
 
 public:
-    // Asks for the name to save the document under; empty for cancel.
+    // Asks for the name to save the document under, starting in startFolder;
+    // empty for cancel.
+    using SaveDialog = std::function<QString(QWidget* parent, const QString& startFolder)>;
+    // The same without the folder, for callers that do not care where it starts.
     using FileNameChooser = std::function<QString(QWidget* parent)>;
 
     explicit TFaxEditForm(EditorHost& host, QWidget* parent = nullptr);
@@ -103,7 +106,12 @@ public:
     void AppendPages(const std::vector<Page>& pages);
 
     // Replaces the save dialog (tests choose the name themselves).
+    void setSaveDialog(SaveDialog dialog);
     void setSaveFileNameChooser(FileNameChooser chooser);
+    // Where the save dialog starts: the folder of the document the window
+    // was opened with, unless that was one of our own (printed) files or is
+    // gone; then the user's documents folder.
+    QString saveDialogFolder() const;
 
 signals:
     // The start-up load has finished: the pages are in the list, or the
@@ -164,7 +172,9 @@ private:
     QStandardItemModel* FStampThumbnails = nullptr;
     SendFaxCommand* FSendCommand = nullptr; // child of the window
     QTimer Timer1;
-    FileNameChooser FSaveFileNameChooser;
+    SaveDialog FSaveDialog;
+    // The document the window was opened with; empty for a new document.
+    QString FOpenedWith;
 
     IntakeDocument FIntake;
     int FCurrentPage = 0;

@@ -244,7 +244,6 @@ QMap<QString, DockablePlace> ToolbarLayout::restore(QMainWindow& window,
     int order = 0;
 
     for (QToolBar* bar : Dockables<QToolBar>(window)) {
-        bar->setFloatable(false);
         const DockablePlace current = PlaceOfToolBar(window, *bar);
         Qt::ToolBarArea area = window.toolBarArea(bar);
         DockablePlace target = current;

@@ -15,9 +15,9 @@ class QWidget;
 // "tdRight", "tdBottom". Rows count from the window's edge inward, the
 // position along a dock is in pixels from its start.
 //
-// Qt has no way for a program to float a toolbar, so toolbars stay in docks
-// (they are made non-floatable) and a toolbar stored as floating keeps its
-// place; tool windows in dock widgets float as stored.
+// Qt has no way for a program to float a toolbar, so the editor's toolbars
+// stay in docks and one stored as floating keeps its place; tool windows in
+// dock widgets float as stored.
 class ToolbarLayout
 {
 public:
