@@ -1,6 +1,7 @@
 #include "editor/ui/TFaxEditForm.h"
 
 #include "app/core/Prompter.h"
+#include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/LayerStack.h"
 #include "editor/core/PageList.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -74,6 +76,20 @@ QString AskSaveFileName(QWidget* parent, const QString& startFolder)
     return dialog.selectedFiles().constFirst();
 }
 
+QString AskOpenFileName(QWidget* parent, const QString& nameFilter)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), nameFilter);
+}
+
+// Every format the readers know first, then any file (read as one picture).
+QString OpenDialogFilter()
+{
+    return DocumentReaders::openDialogFilter(
+               QCoreApplication::translate("TFaxEditForm", "Fax documents and pictures")) +
+           QStringLiteral(";;") + QCoreApplication::translate("TFaxEditForm", "All files") +
+           QStringLiteral(" (*)");
+}
+
 // A name typed without an extension is given ".tif": the file is a TIFF
 // whatever it is called, and without one no program would know that.
 QString WithFaxImageExtension(const QString& fileName)
@@ -89,7 +105,7 @@ QString WithFaxImageExtension(const QString& fileName)
 
 TFaxEditForm::TFaxEditForm(EditorHost& host, QWidget* parent)
     : QMainWindow(parent), m_host(host), FPages(std::make_unique<PageList>()),
-      FSaveDialog(AskSaveFileName)
+      FSaveDialog(AskSaveFileName), FOpenDialog(AskOpenFileName)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FaxEditForm"));
@@ -233,6 +249,11 @@ void TFaxEditForm::setSaveFileNameChooser(FileNameChooser chooser)
     };
 }
 
+void TFaxEditForm::setOpenDialog(OpenDialog dialog)
+{
+    FOpenDialog = std::move(dialog);
+}
+
 QString TFaxEditForm::saveDialogFolder() const
 {
     if (!FOpenedWith.isEmpty() && !DocumentIntake::IsTakeOverFolder(FOpenedWith)) {
@@ -246,6 +267,8 @@ QString TFaxEditForm::saveDialogFolder() const
 void TFaxEditForm::connectActions()
 {
     connect(action(QStringLiteral("acFileExit")), &QAction::triggered, this, &QWidget::close);
+    connect(action(QStringLiteral("acFileOpen")), &QAction::triggered, this,
+            &TFaxEditForm::acFileOpenExecute);
     connect(action(QStringLiteral("acFileSave")), &QAction::triggered, this,
             &TFaxEditForm::acFileSaveExecute);
     connect(action(QStringLiteral("acOperApply")), &QAction::triggered, this,
@@ -553,6 +576,41 @@ void TFaxEditForm::acOperApplyExecute()
         return;
     if (ApplyPageChanges(FCurrentPage))
         LoadPage(FCurrentPage);
+}
+
+void TFaxEditForm::acFileOpenExecute()
+{
+    const QString path = FOpenDialog ? FOpenDialog(this, OpenDialogFilter()) : QString();
+    if (path.isEmpty())
+        return;
+
+    // The chosen file is read before anything of the open document goes, so
+    // that a file that cannot be read costs nothing. It is the user's file:
+    // it is neither moved nor deleted.
+    Result<std::vector<Page>> read = DocumentReaders::read(path);
+    if (read.ok() && read.value().empty()) {
+        read =
+            Status::failure(QCoreApplication::translate("TFaxEditForm", "\"%1\" contains no pages.")
+                                .arg(QDir::toNativeSeparators(path)));
+    }
+    if (!read.ok()) {
+        m_host.prompter().showError(read.status().text());
+        return;
+    }
+    // The whole document is replaced; the question is the user's last
+    // chance to keep the edits of the open page.
+    if (FCurrentPage != -1 && !ApplyPageChanges(FCurrentPage))
+        return;
+
+    // The working file and the number box stay: a later send still writes
+    // its fax image under the name of the document the window started with.
+    FPages->reset(std::move(read).value());
+    FCurrentPage = -1;
+    m_chrome->imvDoc->selectRow(0);
+    imvDocImageSelect(0);
+    LabelPages();
+    UpdateLayerPanel();
+    UpdateLayerList();
 }
 
 void TFaxEditForm::acFileSaveExecute()

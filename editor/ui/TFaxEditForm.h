@@ -40,6 +40,9 @@ public:
     // Asks for the name to save the document under, starting in startFolder;
     // empty for cancel.
     using SaveDialog = std::function<QString(QWidget* parent, const QString& startFolder)>;
+    // Asks for the document file to open, offering nameFilter; empty for
+    // cancel. A dialog with a preview can take the plain dialog's place.
+    using OpenDialog = std::function<QString(QWidget* parent, const QString& nameFilter)>;
     // The same without the folder, for callers that do not care where it starts.
     using FileNameChooser = std::function<QString(QWidget* parent)>;
 
@@ -108,6 +111,7 @@ public:
     // Replaces the save dialog (tests choose the name themselves).
     void setSaveDialog(SaveDialog dialog);
     void setSaveFileNameChooser(FileNameChooser chooser);
+    void setOpenDialog(OpenDialog dialog);
     // Where the save dialog starts: the folder of the document the window
     // was opened with, unless that was one of our own (printed) files or is
     // gone; then the user's documents folder.
@@ -148,6 +152,7 @@ private:
     void TBSubmenuItem4Popup();
 
     void acOperApplyExecute();
+    void acFileOpenExecute();
     void acFileSaveExecute();
     void acSendFaxExecute();
     void acOptionsExecute();
@@ -173,6 +178,7 @@ private:
     SendFaxCommand* FSendCommand = nullptr; // child of the window
     QTimer Timer1;
     SaveDialog FSaveDialog;
+    OpenDialog FOpenDialog;
     // The document the window was opened with; empty for a new document.
     QString FOpenedWith;
 
