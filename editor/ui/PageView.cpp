@@ -38,6 +38,17 @@ QPoint CompositeOffset(const LayerStack& stack)
     }
     return offset;
 }
+// The stack as drawn with the alpha channel ignored: every layer opaque.
+LayerStack WithoutAlpha(const LayerStack& stack)
+{
+    LayerStack opaque = stack;
+    for (int i = 0; i < opaque.layerCount(); ++i) {
+        QImage& image = opaque.layer(i).image;
+        if (image.hasAlphaChannel())
+            image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    return opaque;
+}
 } // namespace
 
 PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -119,6 +130,14 @@ void PageView::setBestQuality(bool on)
     viewport()->update();
 }
 
+void PageView::setAlphaChannel(bool on)
+{
+    if (m_alphaChannel == on)
+        return;
+    m_alphaChannel = on;
+    refresh();
+}
+
 QPointF PageView::mapToPage(const QPoint& viewportPoint) const
 {
     const double scale = m_zoom / 100.0;
@@ -154,7 +173,7 @@ void PageView::renderComposite()
         m_compositeOffset = QPoint();
         return;
     }
-    m_composite = m_stack.Flatten();
+    m_composite = m_alphaChannel ? m_stack.Flatten() : WithoutAlpha(m_stack).Flatten();
     m_compositeOffset = CompositeOffset(m_stack);
 }
 

@@ -48,6 +48,11 @@ public:
     void setBestQuality(bool on);
     bool bestQuality() const { return m_bestQuality; }
 
+    // Whether the layers' alpha channels are honoured in drawing; when off,
+    // every layer is drawn opaque (the stack itself keeps its alpha).
+    void setAlphaChannel(bool on);
+    bool alphaChannel() const { return m_alphaChannel; }
+
     // A point of the view's client area in page pixels.
     QPointF mapToPage(const QPoint& viewportPoint) const;
 
@@ -86,6 +91,7 @@ private:
     QImage m_scaled;
     double m_zoom = 100.0;
     bool m_bestQuality = false;
+    bool m_alphaChannel = true;
     int m_dpiX = 0;
     int m_dpiY = 0;
     QMenu* m_contextMenu = nullptr; // owned by the window

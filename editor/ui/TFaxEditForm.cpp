@@ -30,12 +30,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 constexpr int kTimer1Interval = 100; // ms between checks that the window is on screen
@@ -279,6 +282,8 @@ void TFaxEditForm::connectActions()
             &TFaxEditForm::acOptionsExecute);
     connect(action(QStringLiteral("acViewBestQuality")), &QAction::toggled, this,
             &TFaxEditForm::acViewBestQualityExecute);
+    connect(action(QStringLiteral("acViewAlphaChannel")), &QAction::toggled, this,
+            &TFaxEditForm::acViewAlphaChannelExecute);
     connect(m_chrome->TBItem39, &QAction::triggered, this, &TFaxEditForm::TBItem39Click);
 }
 
@@ -734,6 +739,11 @@ void TFaxEditForm::acViewBestQualityExecute(bool checked)
     m_chrome->ImageEnView1->setBestQuality(checked);
 }
 
+void TFaxEditForm::acViewAlphaChannelExecute(bool checked)
+{
+    m_chrome->ImageEnView1->setAlphaChannel(checked);
+}
+
 void TFaxEditForm::cbPrintCopyClick(bool checked)
 {
     Settings().MakeCopyToPrinter = checked;
@@ -747,7 +757,10 @@ void TFaxEditForm::TrackBar2Change(int position)
 
 void TFaxEditForm::ImageEnView1Zoom(double percent)
 {
-    FZoomFollowing = true;
-    m_chrome->TrackBar2->setValue(static_cast<int>(percent));
-    FZoomFollowing = false;
+    // The track bar follows the view without zooming it back; the flag is
+    // cleared however this ends.
+    const QScopedValueRollback<bool> following(FZoomFollowing, true);
+    const double limited = std::clamp(percent, double(EditorWindowChrome::kZoomMin),
+                                      double(EditorWindowChrome::kZoomMax));
+    m_chrome->TrackBar2->setValue(static_cast<int>(limited));
 }

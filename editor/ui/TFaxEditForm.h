@@ -158,6 +158,7 @@ private:
     void acOptionsExecute();
     void TBItem39Click();
     void acViewBestQualityExecute(bool checked);
+    void acViewAlphaChannelExecute(bool checked);
     void cbPrintCopyClick(bool checked);
     void TrackBar2Change(int position);
     void ImageEnView1Zoom(double percent);
