@@ -19,6 +19,7 @@
 #include "settings/ui/TFaxStartConfigForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -225,6 +226,13 @@ AdditionalParameters TFaxHideForm::additionalParameters() const
 void TFaxHideForm::ShowAdditionalParameters()
 {
     m_addParamForm->showModal();
+}
+
+QString TFaxHideForm::toolbarLayoutFile() const
+{
+    // Kept with the settings, so that a copy of the program that keeps its
+    // settings beside itself keeps its layout there too.
+    return QFileInfo(SettingsFileName).absoluteDir().filePath(QStringLiteral("Toolbars.ini"));
 }
 
 void TFaxHideForm::OpenEditor(const QString& path)

@@ -67,6 +67,8 @@ public:
     AdditionalParameters additionalParameters() const override;
     void ShowAdditionalParameters() override;
     PrinterService* printers() override { return m_environment.printers; }
+    // "Toolbars.ini" beside the settings file.
+    QString toolbarLayoutFile() const override;
 
     void LoadSettings();
     // Writes the settings file and says whether that worked, without a message.

@@ -2,6 +2,8 @@
 
 #include "send/core/AdditionalParameters.h"
 
+#include <QString>
+
 class PrinterService;
 class Prompter;
 class TFaxSendProgressForm;
@@ -35,6 +37,9 @@ public:
     // The process's printers and its current printer, which the settings
     // remember; null lets the editor ask the system itself.
     virtual PrinterService* printers() { return nullptr; }
+    // The per-user file that keeps where the toolbars and tool windows sit;
+    // empty when the layout is not kept.
+    virtual QString toolbarLayoutFile() const { return QString(); }
 
 protected:
     EditorHost() = default;

@@ -199,6 +199,9 @@ QToolBar* EditorWindowChrome::addToolBar(const char* name, Qt::ToolBarAreas allo
 {
     auto* bar = Named(new QToolBar(&m_window), name);
     bar->setAllowedAreas(allowed);
+    // A toolbar dragged out could not be put back there in the next window:
+    // Qt floats toolbars only by hand, never from a stored layout.
+    bar->setFloatable(false);
     m_window.addToolBar(Qt::TopToolBarArea, bar);
     return bar;
 }

@@ -35,6 +35,17 @@ QImage AsPremultiplied(QImage image)
         image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
+// The stack as drawn with the alpha channel ignored: every layer opaque.
+LayerStack WithoutAlpha(const LayerStack& stack)
+{
+    LayerStack opaque = stack;
+    for (int i = 0; i < opaque.layerCount(); ++i) {
+        QImage& image = opaque.layer(i).image;
+        if (image.hasAlphaChannel())
+            image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    return opaque;
+}
 } // namespace
 
 PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -158,6 +169,14 @@ void PageView::setTool(std::unique_ptr<PageViewTool> tool)
     viewport()->update();
 }
 
+void PageView::setAlphaChannel(bool on)
+{
+    if (m_alphaChannel == on)
+        return;
+    m_alphaChannel = on;
+    refresh();
+}
+
 QPointF PageView::mapToPage(const QPoint& viewportPoint) const
 {
     const QPoint origin = pageOrigin();
@@ -216,7 +235,8 @@ void PageView::renderComposite()
         m_compositeOffset = QPoint();
         return;
     }
-    m_composite = AsPremultiplied(m_stack.Flatten());
+    m_composite = AsPremultiplied(m_alphaChannel ? m_stack.Flatten()
+                                                 : WithoutAlpha(m_stack).Flatten());
     m_compositeOffset = m_stack.canvasRect().topLeft();
 }
 

@@ -88,6 +88,11 @@ public:
     void setTool(std::unique_ptr<PageViewTool> tool);
     PageViewTool* tool() const { return m_tool.get(); }
 
+    // Whether the layers' alpha channels are honoured in drawing; when off,
+    // every layer is drawn opaque (the stack itself keeps its alpha).
+    void setAlphaChannel(bool on);
+    bool alphaChannel() const { return m_alphaChannel; }
+
     // Conversions between the view's client area and page pixels.
     QPointF mapToPage(const QPoint& viewportPoint) const;
     QPointF mapFromPage(const QPointF& pagePoint) const;
@@ -169,6 +174,7 @@ private:
     bool m_bestQuality = false;
     bool m_showLayersBox = false;
     bool m_keepAspectRatio = true;
+    bool m_alphaChannel = true;
     int m_dpiX = 0;
     int m_dpiY = 0;
     std::unique_ptr<PageViewTool> m_tool;

@@ -1,6 +1,7 @@
 #include "editor/ui/TFaxEditForm.h"
 
 #include "app/core/Prompter.h"
+#include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/LayerStack.h"
 #include "editor/core/PageList.h"
@@ -13,6 +14,7 @@
 #include "editor/ui/PageThumbnailModel.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
+#include "editor/ui/ToolbarLayout.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/ui/LanguageController.h"
 #include "send/ui/DocumentPrinter.h"
@@ -24,16 +26,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 constexpr int kTimer1Interval = 100; // ms between checks that the window is on screen
@@ -57,16 +64,53 @@ bool SameFile(const QString& a, const QString& b)
            QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-QString AskSaveFileName(QWidget* parent)
+constexpr QLatin1String kFaxImageExtension("tif");
+
+QString AskSaveFileName(QWidget* parent, const QString& startFolder)
 {
-    return QFileDialog::getSaveFileName(parent, QString(), QString(),
-                                        QStringLiteral("TIFF (*.tif *.tiff);;* (*)"));
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDirectory(startFolder);
+    dialog.setNameFilters({QStringLiteral("TIFF (*.tif *.tiff)"), QStringLiteral("* (*)")});
+    // The dialog adds the extension itself, so that it also asks before
+    // overwriting the file of that full name.
+    dialog.setDefaultSuffix(kFaxImageExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString AskOpenFileName(QWidget* parent, const QString& nameFilter)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), nameFilter);
+}
+
+// Every format the readers know first, then any file (read as one picture).
+QString OpenDialogFilter()
+{
+    return DocumentReaders::openDialogFilter(
+               QCoreApplication::translate("TFaxEditForm", "Fax documents and pictures")) +
+           QStringLiteral(";;") + QCoreApplication::translate("TFaxEditForm", "All files") +
+           QStringLiteral(" (*)");
+}
+
+// A name typed without an extension is given ".tif": the file is a TIFF
+// whatever it is called, and without one no program would know that.
+QString WithFaxImageExtension(const QString& fileName)
+{
+    if (!QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    QString named = fileName;
+    if (!named.endsWith(QLatin1Char('.')))
+        named += QLatin1Char('.');
+    return named + kFaxImageExtension;
 }
 } // namespace
 
 TFaxEditForm::TFaxEditForm(EditorHost& host, QWidget* parent)
     : QMainWindow(parent), m_host(host), FPages(std::make_unique<PageList>()),
-      FSaveFileNameChooser(AskSaveFileName)
+      FSaveDialog(AskSaveFileName), FOpenDialog(AskOpenFileName)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FaxEditForm"));
@@ -112,10 +156,12 @@ TFaxEditForm::TFaxEditForm(EditorHost& host, QWidget* parent)
     // controller: they are made again in the new language.
     connect(&LanguageManager::instance(), &LanguageManager::languageChanged, this,
             &TFaxEditForm::LabelPages);
+    LoadToolbarLayout();
 }
 
 TFaxEditForm::~TFaxEditForm()
 {
+    SaveToolbarLayout();
     // FormDestroy: the fax image of a sent fax is of no further use.
     if (FSent && !FDocumentFile.isEmpty())
         QFile::remove(FDocumentFile);
@@ -125,6 +171,30 @@ TFaxEditForm::~TFaxEditForm()
     const QString faxImage = FSendCommand->writtenFaxImage();
     if (!faxImage.isEmpty())
         QFile::remove(faxImage);
+}
+
+void TFaxEditForm::LoadToolbarLayout()
+{
+    // A layout that cannot be read leaves every window at its default place.
+    const QString file = m_host.toolbarLayoutFile();
+    if (file.isEmpty())
+        return;
+    const Result<ToolbarLayoutStore> store = ToolbarLayoutStore::load(file);
+    if (store.ok())
+        FRestoredPlaces = ToolbarLayout::restore(*this, store.value());
+}
+
+void TFaxEditForm::SaveToolbarLayout() const
+{
+    // Errors are ignored: the layout is a convenience, and a window that is
+    // going away has no one left to tell.
+    const QString file = m_host.toolbarLayoutFile();
+    if (file.isEmpty())
+        return;
+    Result<ToolbarLayoutStore> store = ToolbarLayoutStore::load(file);
+    ToolbarLayoutStore layout = store.ok() ? std::move(store).value() : ToolbarLayoutStore();
+    ToolbarLayout::save(*this, layout);
+    layout.save(file);
 }
 
 void TFaxEditForm::setBuiltInTexts()
@@ -179,14 +249,38 @@ QAction* TFaxEditForm::action(const QString& name) const
     return m_actions->action(name);
 }
 
+void TFaxEditForm::setSaveDialog(SaveDialog dialog)
+{
+    FSaveDialog = std::move(dialog);
+}
+
 void TFaxEditForm::setSaveFileNameChooser(FileNameChooser chooser)
 {
-    FSaveFileNameChooser = std::move(chooser);
+    FSaveDialog = [chooser = std::move(chooser)](QWidget* parent, const QString&) {
+        return chooser ? chooser(parent) : QString();
+    };
+}
+
+void TFaxEditForm::setOpenDialog(OpenDialog dialog)
+{
+    FOpenDialog = std::move(dialog);
+}
+
+QString TFaxEditForm::saveDialogFolder() const
+{
+    if (!FOpenedWith.isEmpty() && !DocumentIntake::IsTakeOverFolder(FOpenedWith)) {
+        const QFileInfo folder(QFileInfo(FOpenedWith).absolutePath());
+        if (folder.isDir())
+            return folder.absoluteFilePath();
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 void TFaxEditForm::connectActions()
 {
     connect(action(QStringLiteral("acFileExit")), &QAction::triggered, this, &QWidget::close);
+    connect(action(QStringLiteral("acFileOpen")), &QAction::triggered, this,
+            &TFaxEditForm::acFileOpenExecute);
     connect(action(QStringLiteral("acFileSave")), &QAction::triggered, this,
             &TFaxEditForm::acFileSaveExecute);
     connect(action(QStringLiteral("acOperApply")), &QAction::triggered, this,
@@ -199,6 +293,8 @@ void TFaxEditForm::connectActions()
             &TFaxEditForm::acOptionsExecute);
     connect(action(QStringLiteral("acViewBestQuality")), &QAction::toggled, this,
             &TFaxEditForm::acViewBestQualityExecute);
+    connect(action(QStringLiteral("acViewAlphaChannel")), &QAction::toggled, this,
+            &TFaxEditForm::acViewAlphaChannelExecute);
     connect(m_chrome->TBItem39, &QAction::triggered, this, &TFaxEditForm::TBItem39Click);
 }
 
@@ -217,6 +313,7 @@ void TFaxEditForm::connectControls()
 
 void TFaxEditForm::OpenDocument(const QString& path)
 {
+    FOpenedWith = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     if (!path.isEmpty()) {
         FIntake = DocumentIntake::TakeOver(path);
         m_chrome->cbFaxNumber->setEditText(FIntake.faxNumberText);
@@ -291,6 +388,7 @@ void TFaxEditForm::Timer1Timer()
     Timer1.stop();
     showMaximized();
     m_chrome->applyDefaultDockSizes();
+    ToolbarLayout::applySizes(*this, FRestoredPlaces);
     // Let the maximised window lay out, so that the page is fitted into the
     // view's final size.
     QCoreApplication::processEvents();
@@ -489,14 +587,50 @@ void TFaxEditForm::acOperApplyExecute()
         LoadPage(FCurrentPage);
 }
 
+void TFaxEditForm::acFileOpenExecute()
+{
+    const QString path = FOpenDialog ? FOpenDialog(this, OpenDialogFilter()) : QString();
+    if (path.isEmpty())
+        return;
+
+    // The chosen file is read before anything of the open document goes, so
+    // that a file that cannot be read costs nothing. It is the user's file:
+    // it is neither moved nor deleted.
+    Result<std::vector<Page>> read = DocumentReaders::read(path);
+    if (read.ok() && read.value().empty()) {
+        read =
+            Status::failure(QCoreApplication::translate("TFaxEditForm", "\"%1\" contains no pages.")
+                                .arg(QDir::toNativeSeparators(path)));
+    }
+    if (!read.ok()) {
+        m_host.prompter().showError(read.status().text());
+        return;
+    }
+    // The whole document is replaced; the question is the user's last
+    // chance to keep the edits of the open page.
+    if (FCurrentPage != -1 && !ApplyPageChanges(FCurrentPage))
+        return;
+
+    // The working file and the number box stay: a later send still writes
+    // its fax image under the name of the document the window started with.
+    FPages->reset(std::move(read).value());
+    FCurrentPage = -1;
+    m_chrome->imvDoc->selectRow(0);
+    imvDocImageSelect(0);
+    LabelPages();
+    UpdateLayerPanel();
+    UpdateLayerList();
+}
+
 void TFaxEditForm::acFileSaveExecute()
 {
     if (FPages->isEmpty())
         return;
     if (!ApplyPageChanges(FCurrentPage))
         return;
-    const QString fileName = FSaveFileNameChooser ? FSaveFileNameChooser(this) : QString();
-    if (!fileName.isEmpty()) {
+    const QString chosen = FSaveDialog ? FSaveDialog(this, saveDialogFolder()) : QString();
+    if (!chosen.isEmpty()) {
+        const QString fileName = WithFaxImageExtension(chosen);
         // The document itself keeps its pages as they are; the fax settings
         // shape only what is written.
         std::vector<Page> pages = FPages->pages();
@@ -548,6 +682,12 @@ bool TFaxEditForm::ApplyPageChanges()
 
 void TFaxEditForm::hideWindow()
 {
+    // A maximised window that is shown again is mapped at its normal size
+    // first and maximised by the window manager afterwards. The docks share
+    // the growth and the shrinking that follows unevenly, so without help
+    // the side docks would creep a few pixels with every send.
+    FLayoutBeforeHide = saveState();
+    FSizeBeforeHide = size();
     hide();
 }
 
@@ -556,6 +696,21 @@ void TFaxEditForm::showWindow()
     show();
     raise();
     activateWindow();
+    restoreLayoutBeforeHide();
+}
+
+void TFaxEditForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    restoreLayoutBeforeHide();
+}
+
+void TFaxEditForm::restoreLayoutBeforeHide()
+{
+    if (FLayoutBeforeHide.isEmpty() || !isVisible() || size() != FSizeBeforeHide)
+        return;
+    restoreState(FLayoutBeforeHide);
+    FLayoutBeforeHide.clear();
 }
 
 void TFaxEditForm::closeWindow()
@@ -588,6 +743,11 @@ void TFaxEditForm::acViewBestQualityExecute(bool checked)
     m_chrome->ImageEnView1->setBestQuality(checked);
 }
 
+void TFaxEditForm::acViewAlphaChannelExecute(bool checked)
+{
+    m_chrome->ImageEnView1->setAlphaChannel(checked);
+}
+
 void TFaxEditForm::cbPrintCopyClick(bool checked)
 {
     Settings().MakeCopyToPrinter = checked;
@@ -601,7 +761,10 @@ void TFaxEditForm::TrackBar2Change(int position)
 
 void TFaxEditForm::ImageEnView1Zoom(double percent)
 {
-    FZoomFollowing = true;
-    m_chrome->TrackBar2->setValue(static_cast<int>(percent));
-    FZoomFollowing = false;
+    // The track bar follows the view without zooming it back; the flag is
+    // cleared however this ends.
+    const QScopedValueRollback<bool> following(FZoomFollowing, true);
+    const double limited = std::clamp(percent, double(EditorWindowChrome::kZoomMin),
+                                      double(EditorWindowChrome::kZoomMax));
+    m_chrome->TrackBar2->setValue(static_cast<int>(limited));
 }

@@ -3,10 +3,12 @@
 #include "editor/core/DocumentIntake.h"
 #include "editor/core/Page.h"
 #include "editor/core/Layer.h"
+#include "editor/core/ToolbarLayoutStore.h"
 #include "send/ui/SendFaxHost.h"
 
 #include <QFont>
 #include <QMainWindow>
+#include <QMap>
 #include <QTimer>
 
 #include <functional>
@@ -38,7 +40,13 @@ class TFaxEditForm : public QMainWindow, public SendFaxHost
     Q_OBJECT
 
 public:
-    // Asks for the name to save the document under; empty for cancel.
+    // Asks for the name to save the document under, starting in startFolder;
+    // empty for cancel.
+    using SaveDialog = std::function<QString(QWidget* parent, const QString& startFolder)>;
+    // Asks for the document file to open, offering nameFilter; empty for
+    // cancel. A dialog with a preview can take the plain dialog's place.
+    using OpenDialog = std::function<QString(QWidget* parent, const QString& nameFilter)>;
+    // The same without the folder, for callers that do not care where it starts.
     using FileNameChooser = std::function<QString(QWidget* parent)>;
     // Asks for a picture to open (with a preview); empty for cancel.
     using PictureChooser = std::function<QString(QWidget* parent)>;
@@ -113,6 +121,7 @@ public:
     void AppendPages(const std::vector<Page>& pages);
 
     // Replaces the save dialog (tests choose the name themselves).
+    void setSaveDialog(SaveDialog dialog);
     void setSaveFileNameChooser(FileNameChooser chooser);
     // Replaces the open-picture dialog of Load Layer.
     void setPictureChooser(PictureChooser chooser);
@@ -128,6 +137,11 @@ public:
     // none): layers of 1 pixel or less have no thumbnail.
     int layerOfRow(int row) const;
     int rowOfLayer(int layer) const;
+    void setOpenDialog(OpenDialog dialog);
+    // Where the save dialog starts: the folder of the document the window
+    // was opened with, unless that was one of our own (printed) files or is
+    // gone; then the user's documents folder.
+    QString saveDialogFolder() const;
 
 signals:
     // The start-up load has finished: the pages are in the list, or the
@@ -138,6 +152,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Sets every built-in text of the window, in one place; the window's
@@ -151,6 +166,9 @@ private:
     void Timer1Timer();
     void loadStartupDocument();
     void fitPageIntoView();
+    void restoreLayoutBeforeHide();
+    void LoadToolbarLayout();
+    void SaveToolbarLayout() const;
     void fillDrawingDefaults();
     void storeDrawingDefaults();
 
@@ -160,12 +178,14 @@ private:
     void TBSubmenuItem4Popup();
 
     void acOperApplyExecute();
+    void acFileOpenExecute();
     void acFileSaveExecute();
     void acSendFaxExecute();
     void acPrintExecute();
     void acOptionsExecute();
     void TBItem39Click();
     void acViewBestQualityExecute(bool checked);
+    void acViewAlphaChannelExecute(bool checked);
     void cbPrintCopyClick(bool checked);
     void TrackBar2Change(int position);
     void ImageEnView1Zoom(double percent);
@@ -210,13 +230,16 @@ private:
     SendFaxCommand* FSendCommand = nullptr; // child of the window
     std::unique_ptr<DocumentPrinter> FPrinter;
     QTimer Timer1;
-    FileNameChooser FSaveFileNameChooser;
     PictureChooser FPictureChooser;
     RotationChooser FRotationChooser;
     // The layer each thumbnail of the layer list stands for.
     std::vector<int> FLayerOfRow;
     // Set while UpdateLayerPanel fills the property tabs.
     bool FLayerPanelLock = false;
+    SaveDialog FSaveDialog;
+    OpenDialog FOpenDialog;
+    // The document the window was opened with; empty for a new document.
+    QString FOpenedWith;
 
     IntakeDocument FIntake;
     int FCurrentPage = 0;
@@ -231,4 +254,11 @@ private:
     bool FShownOnce = false;
     bool FActivatedOnce = false;
     bool FStartupLoadDone = false;
+    // The docks and toolbars as they were when the window was hidden, kept
+    // until the window is back at the size it had then.
+    QByteArray FLayoutBeforeHide;
+    // The places the stored toolbar layout gave; their sizes are applied once
+    // the window has its size.
+    QMap<QString, DockablePlace> FRestoredPlaces;
+    QSize FSizeBeforeHide;
 };

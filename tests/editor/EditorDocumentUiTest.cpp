@@ -13,9 +13,15 @@
 #include "tests/support/TestFiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSlider>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 
 using namespace editorui;
 
@@ -315,4 +321,101 @@ TEST_F(EditorDocumentUiTest, SendFaxWritesTheFaxImageBesideTheWorkingFile)
     EXPECT_EQ(faxImage.value()[0].parameters().compression, PageParameters::kCompressionCcittG4);
     EXPECT_TRUE(editor.isVisible());
     EXPECT_FALSE(editor.sent());
+}
+
+TEST_F(EditorDocumentUiTest, SaveDialogStartsBesideTheUsersDocumentElseInDocuments)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    struct Case
+    {
+        const char* label;
+        QString document; // empty for a new document
+        QString expectedFolder;
+    };
+    const Case cases[] = {
+        {"a document of the user's", userPath(QStringLiteral("letters/letter.tif")),
+         QFileInfo(userPath(QStringLiteral("letters"))).absoluteFilePath()},
+        {"a printed document in the temporary folder", spoolPath(QStringLiteral("job.tif")),
+         documents},
+        {"a new document", QString(), documents},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.document.isEmpty())
+            WriteTestTiff(c.document, {{BilevelPage(64, 64), COMPRESSION_CCITTFAX4, 200}});
+        TFaxEditForm& editor = openEditor(c.document);
+        QString startedIn;
+        editor.setSaveDialog([&startedIn](QWidget*, const QString& folder) {
+            startedIn = folder;
+            return QString();
+        });
+
+        editor.action(QStringLiteral("acFileSave"))->trigger();
+
+        EXPECT_EQ(startedIn, c.expectedFolder);
+        closeEditor();
+    }
+}
+
+TEST_F(EditorDocumentUiTest, ANameTypedWithoutExtensionIsSavedWithTif)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"saved fax", "saved fax.tif"},     {"saved fax.", "saved fax.tif"},
+        {"v1.2/letter", "v1.2/letter.tif"}, {"letter.png", "letter.png"},
+        {"letter.TIF", "letter.TIF"},       {"letter.fax", "letter.fax"},
+    };
+    TFaxEditForm& editor = openEditor(QString());
+    ASSERT_TRUE(QDir().mkpath(userPath(QStringLiteral("v1.2"))));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = userPath(QString::fromUtf8(c.typed));
+        editor.setSaveDialog([&typed](QWidget*, const QString&) { return typed; });
+
+        editor.action(QStringLiteral("acFileSave"))->trigger();
+
+        const QString written = userPath(QString::fromUtf8(c.written));
+        EXPECT_TRUE(QFileInfo::exists(written));
+        if (written != typed) {
+            EXPECT_FALSE(QFileInfo::exists(typed));
+        }
+        Result<std::vector<Page>> back =
+            DocumentReaders::readerFor(QStringLiteral("x.tif"))->read(written);
+        ASSERT_TRUE(back.ok()) << back.status().text().toStdString();
+        EXPECT_EQ(back.value().size(), 1u);
+    }
+    EXPECT_TRUE(host.prompts.shown().empty());
+}
+
+TEST_F(EditorDocumentUiTest, TheSaveDialogItselfStartsInTheFolderAndAddsTif)
+{
+    const QString document = userPath(QStringLiteral("letters/letter.tif"));
+    WriteTestTiff(document, {{BilevelPage(64, 64), COMPRESSION_CCITTFAX4, 200}});
+    TFaxEditForm& editor = openEditor(document);
+    QString shownFolder;
+    // The dialog runs modally: answer it from the event loop it runs.
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        shownFolder = dialog->directory().absolutePath();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QStringLiteral("saved fax"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    answer.start();
+
+    editor.action(QStringLiteral("acFileSave"))->trigger();
+
+    EXPECT_EQ(shownFolder, QFileInfo(document).absolutePath());
+    EXPECT_TRUE(QFileInfo::exists(userPath(QStringLiteral("letters/saved fax.tif"))));
+    EXPECT_FALSE(QFileInfo::exists(userPath(QStringLiteral("letters/saved fax"))));
 }

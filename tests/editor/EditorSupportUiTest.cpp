@@ -114,6 +114,7 @@ void EditorWindowTest::SetUp()
     host.settings.PenColor = 0x00FFFFFF;
     host.settings.BrushColor = 0x00800000;
     host.settings.OutputDPI = 300;
+    host.layoutFile = QDir(m_base.path()).filePath(QStringLiteral("config/Toolbars.ini"));
 }
 
 void EditorWindowTest::TearDown()

@@ -33,6 +33,7 @@ public:
     }
     Prompter& prompter() override { return prompts; }
     TFaxSendProgressForm* sendProgress() override { return progress; }
+    QString toolbarLayoutFile() const override { return layoutFile; }
 
     TIni settings;
     // The shared "Sending mail" window, when a test wants one.
@@ -40,6 +41,8 @@ public:
     ScriptedPrompter prompts;
     int settingsSaves = 0;
     int optionsShown = 0;
+    // Where the editors keep their toolbar layout (in the test's folder).
+    QString layoutFile;
 };
 
 // One page of a test TIFF file and how it is stored.
