@@ -1,5 +1,7 @@
 #include "send/core/SmtpClient.h"
 
+#include "i18n/core/Utf8Text.h"
+
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -14,9 +16,11 @@ constexpr int kStartMailInput = 354;
 constexpr int kReplyCodeLength = 3;
 constexpr int kMaxPort = 65535;
 constexpr int kMillisecondsPerSecond = 1000;
-// Reply lines are short (RFC 5321 allows 512 octets); a server that sends
-// this much without a line break is not speaking SMTP.
-constexpr int kMaxReplyLineLength = 64 * 1024;
+constexpr int kBytesPerKiB = 1024;
+constexpr int kSubmissionPort = 587;
+constexpr char16_t kEscape = 0x1B;
+constexpr char16_t kControlSequenceIntroducer = 0x9B;
+constexpr char16_t kBell = 0x07;
 
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 
@@ -43,19 +47,84 @@ bool offers(const QStringList& lines, const QString& keyword)
     return false;
 }
 
-bool offersAuthLogin(const QStringList& lines)
+QStringList authMechanisms(const QStringList& lines)
 {
+    QStringList mechanisms;
     for (int i = 1; i < lines.size(); ++i) {
-        // "AUTH LOGIN PLAIN" and the older "AUTH=LOGIN" both name it.
+        // "AUTH LOGIN PLAIN" and the older "AUTH=LOGIN" both list them.
         const QString extension = lines.at(i).mid(kReplyCodeLength + 1).trimmed().toUpper();
-        if (!extension.startsWith(QLatin1String("AUTH")))
+        if (!extension.startsWith(QLatin1String("AUTH ")) &&
+            !extension.startsWith(QLatin1String("AUTH=")))
             continue;
         const QStringList words =
             extension.mid(4).split(QRegularExpression(QStringLiteral("[ =]")), Qt::SkipEmptyParts);
-        if (words.contains(QLatin1String("LOGIN")))
-            return true;
+        for (const QString& word : words) {
+            if (!mechanisms.contains(word))
+                mechanisms << word;
+        }
     }
-    return false;
+    return mechanisms;
+}
+
+// Servers on these ports may take their time to greet (a greeting delay
+// against spam senders is common); elsewhere silence hints at implicit TLS.
+bool isPlainSmtpPort(int port)
+{
+    return port == SmtpSettings::kDefaultPort || port == kSubmissionPort;
+}
+
+// Where a terminal escape sequence that starts at text[from] (the escape
+// character or the one-character control sequence introducer) ends.
+qsizetype endOfEscapeSequence(const QString& text, qsizetype from)
+{
+    const qsizetype size = text.size();
+    qsizetype i = from + 1;
+    bool controlSequence = text.at(from) == QChar(kControlSequenceIntroducer);
+    if (!controlSequence) {
+        if (i >= size)
+            return i;
+        const QChar kind = text.at(i++);
+        if (kind == QLatin1Char('['))
+            controlSequence = true;
+        else if (kind == QLatin1Char(']') || kind == QLatin1Char('P') || kind == QLatin1Char('_') ||
+                 kind == QLatin1Char('^')) {
+            // A string (window title and the like) up to BEL or ESC \.
+            for (; i < size; ++i) {
+                if (text.at(i) == QChar(kBell))
+                    return i + 1;
+                if (text.at(i) == QChar(kEscape))
+                    return std::min(i + 2, size);
+            }
+            return size;
+        } else {
+            return i; // a two-character sequence
+        }
+    }
+    // Parameters and intermediates up to the final character.
+    for (; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x40 && c <= 0x7E)
+            return i + 1;
+        if (c < 0x20 || c > 0x3F)
+            return i;
+    }
+    return size;
+}
+
+bool isShowable(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        return true;
+    }
 }
 } // namespace
 
@@ -63,6 +132,8 @@ SmtpClient::SmtpClient(QObject* parent) : QObject(parent)
 {
     m_replyTimer.setSingleShot(true);
     connect(&m_replyTimer, &QTimer::timeout, this, &SmtpClient::onReplyTimeout);
+    m_greetingHintTimer.setSingleShot(true);
+    connect(&m_greetingHintTimer, &QTimer::timeout, this, &SmtpClient::onGreetingHintTimeout);
 }
 
 SmtpClient::~SmtpClient()
@@ -94,6 +165,28 @@ QByteArray SmtpClient::dotStuffed(const QByteArray& data)
     return out;
 }
 
+QString SmtpClient::printableServerText(const QByteArray& text)
+{
+    // Replies are ASCII by the rules, but servers send what they like.
+    const QString decoded = Utf8Text::decodeStrict(text).value_or(QString::fromLatin1(text));
+    QString shown;
+    shown.reserve(decoded.size());
+    for (qsizetype i = 0; i < decoded.size();) {
+        const QChar c = decoded.at(i);
+        if (c == QChar(kEscape) || c == QChar(kControlSequenceIntroducer)) {
+            i = endOfEscapeSequence(decoded, i);
+            continue;
+        }
+        // Blanks keep words apart; simplified() folds the runs.
+        shown += isShowable(c) ? c : QChar(QLatin1Char(' '));
+        ++i;
+    }
+    shown = shown.simplified();
+    if (shown.size() > kMaxShownReplyLength)
+        shown = shown.left(kMaxShownReplyLength - 1) + QChar(0x2026);
+    return shown;
+}
+
 void SmtpClient::send(const SmtpSettings& settings, const QString& greetingName, const Mail& mail)
 {
     // One exchange at a time: a second start while one runs is ignored.
@@ -105,8 +198,11 @@ void SmtpClient::send(const SmtpSettings& settings, const QString& greetingName,
     m_nextRecipient = 0;
     m_buffer.clear();
     m_replyLines.clear();
+    m_replyStarted = false;
+    m_replyBytes = 0;
+    m_greetingStartChecked = false;
     m_serverOffersStartTls = false;
-    m_serverOffersAuthLogin = false;
+    m_serverAuthMechanisms.clear();
     m_encrypted = false;
     m_authenticated = false;
     m_pendingError.clear();
@@ -143,14 +239,17 @@ void SmtpClient::send(const SmtpSettings& settings, const QString& greetingName,
     connect(socket, &QSslSocket::sslErrors, this, &SmtpClient::onSslErrors);
     connect(socket, &QSslSocket::errorOccurred, this, &SmtpClient::onSocketError);
     connect(socket, &QSslSocket::disconnected, this, &SmtpClient::onDisconnected);
-    // A large message takes a while to go out; the server only owes a reply
-    // once it has all of it, so progress in writing is no stall.
-    const auto writing = [this] {
-        if (m_state == State::Message)
-            m_replyTimer.start(m_replyTimeoutMs);
-    };
-    connect(socket, &QSslSocket::bytesWritten, this, writing);
-    connect(socket, &QSslSocket::encryptedBytesWritten, this, writing);
+    // Once TLS is on, bytesWritten() tells of plain text handed to the TLS
+    // layer, which takes all of it at once whether or not the server reads;
+    // only encryptedBytesWritten() then tells of bytes that left.
+    connect(socket, &QSslSocket::bytesWritten, this, [this](qint64 bytes) {
+        if (m_socket && m_socket->mode() == QSslSocket::UnencryptedMode)
+            onBytesWritten(bytes);
+    });
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, &SmtpClient::onBytesWritten);
+    // Everything the server sends stays in our own buffer until it is read;
+    // without a bound a flooding server would fill memory between reads.
+    m_socket->setReadBufferSize(kMaxReplyBytes);
 
     emit statusChanged(tr("Connecting to %1:%2.").arg(settings.host).arg(port));
     m_replyTimer.start(m_replyTimeoutMs);
@@ -186,21 +285,64 @@ void SmtpClient::onConnected()
 {
     emit statusChanged(tr("Connected."));
     expectReply(State::Welcome);
+    if (!isPlainSmtpPort(m_settings.connectionPort()))
+        m_greetingHintTimer.start(m_greetingHintMs);
 }
 
 void SmtpClient::onReadyRead()
 {
-    m_buffer += m_socket->readAll();
+    if (m_state == State::Idle)
+        return;
+    const QByteArray received = m_socket->readAll();
+    if (received.isEmpty())
+        return;
+    m_greetingHintTimer.stop();
+    m_buffer += received;
+    if (!checkGreetingStart())
+        return finish(false, tr("The mail server did not send an SMTP greeting; it may expect TLS "
+                                "from the start (SMTPS). Use port 587 or 25 with SSL (STARTTLS) "
+                                "instead."));
+    takeReplyLines();
+}
+
+bool SmtpClient::checkGreetingStart()
+{
+    // A server that expects TLS at once answers with a TLS record, not with
+    // a three-digit code; telling so beats "a reply that is not SMTP".
+    if (m_state != State::Welcome || m_greetingStartChecked)
+        return true;
+    const qsizetype checked = std::min<qsizetype>(m_buffer.size(), kReplyCodeLength + 1);
+    for (qsizetype i = 0; i < checked; ++i) {
+        const char c = m_buffer.at(i);
+        const bool fits = i < kReplyCodeLength ? (c >= '0' && c <= '9')
+                                               : (c == ' ' || c == '-' || c == '\r' || c == '\n');
+        if (!fits)
+            return false;
+    }
+    m_greetingStartChecked = checked > kReplyCodeLength;
+    return true;
+}
+
+void SmtpClient::takeReplyLines()
+{
+    qsizetype start = 0;
     qsizetype end;
-    while (m_state != State::Idle && (end = m_buffer.indexOf('\n')) >= 0) {
-        const QString line = QString::fromLatin1(m_buffer.left(end)).trimmed();
-        m_buffer.remove(0, end + 1);
+    bool overlong = false;
+    while (m_state != State::Idle && m_state != State::TlsHandshake &&
+           (end = m_buffer.indexOf('\n', start)) >= 0) {
+        noteReplyStarted();
+        const QByteArray raw = m_buffer.mid(start, end - start);
+        start = end + 1;
+        m_replyBytes += raw.size() + 1;
+        overlong = m_replyLines.size() >= kMaxReplyLines || m_replyBytes > kMaxReplyBytes;
+        if (overlong)
+            break;
+        const QString line = QString::fromLatin1(raw).trimmed();
         bool isNumber = false;
         const int code = line.left(kReplyCodeLength).toInt(&isNumber);
         if (!isNumber || line.size() < kReplyCodeLength) {
-            return finish(
-                false,
-                tr("The mail server sent a reply that is not SMTP: \"%1\".").arg(line.left(80)));
+            return finish(false, tr("The mail server sent a reply that is not SMTP: \"%1\".")
+                                     .arg(printableServerText(raw)));
         }
         m_replyLines << line;
         if (line.size() > kReplyCodeLength && line.at(kReplyCodeLength) == QLatin1Char('-'))
@@ -209,8 +351,32 @@ void SmtpClient::onReadyRead()
         m_replyLines.clear();
         handleReply(code, lines);
     }
-    if (m_state != State::Idle && m_buffer.size() > kMaxReplyLineLength)
-        finish(false, tr("The mail server sent a reply line that never ends."));
+    if (m_state == State::Idle)
+        return;
+    // Whatever came in the clear after the go-ahead for TLS must not be read
+    // as part of the encrypted session (a forged capability list, say).
+    if (m_state == State::TlsHandshake)
+        m_buffer.clear();
+    else
+        m_buffer.remove(0, start);
+    if (!m_buffer.isEmpty())
+        noteReplyStarted();
+    if (overlong || m_replyBytes + m_buffer.size() > kMaxReplyBytes) {
+        finish(false, tr("The mail server sent a reply of more than %1 lines or %2 KiB; the "
+                         "exchange was ended.")
+                          .arg(kMaxReplyLines)
+                          .arg(kMaxReplyBytes / kBytesPerKiB));
+    }
+}
+
+void SmtpClient::noteReplyStarted()
+{
+    // The reply has the reply time from its first byte: a server that sends
+    // a byte now and then cannot stretch it.
+    if (m_replyStarted)
+        return;
+    m_replyStarted = true;
+    m_replyTimer.start(m_replyTimeoutMs);
 }
 
 void SmtpClient::handleReply(int code, const QStringList& lines)
@@ -233,9 +399,6 @@ void SmtpClient::handleReply(int code, const QStringList& lines)
         if (code != kServiceReady)
             return fail(tr("Start SSL negotiation command failed."));
         emit statusChanged(tr("Starting TLS."));
-        // Whatever came in the clear after the go-ahead must not be read as
-        // part of the encrypted session (a forged capability list, say).
-        m_buffer.clear();
         m_replyLines.clear();
         m_state = State::TlsHandshake;
         m_replyTimer.start(m_replyTimeoutMs);
@@ -250,6 +413,11 @@ void SmtpClient::handleReply(int code, const QStringList& lines)
             return failAfterReply(code, lines);
         return sendCommand(State::AuthPassword, m_settings.password.toUtf8().toBase64());
     case State::AuthPassword:
+        if (code != kAuthenticated)
+            return failAfterReply(code, lines);
+        m_authenticated = true;
+        return startMailTransaction();
+    case State::AuthPlain:
         if (code != kAuthenticated)
             return failAfterReply(code, lines);
         m_authenticated = true;
@@ -290,7 +458,7 @@ void SmtpClient::handleGreetingReply(int code, const QStringList& lines)
 {
     Q_UNUSED(code);
     m_serverOffersStartTls = offers(lines, QStringLiteral("STARTTLS"));
-    m_serverOffersAuthLogin = offersAuthLogin(lines);
+    m_serverAuthMechanisms = authMechanisms(lines);
     afterGreeting();
 }
 
@@ -299,14 +467,39 @@ void SmtpClient::afterGreeting()
     if (m_settings.requireSsl && !m_encrypted) {
         if (m_serverOffersStartTls)
             return sendCommand(State::StartTls, "STARTTLS");
-        emit statusChanged(tr("The server does not offer STARTTLS; sending without TLS."));
+        // The user asked for TLS: going on in the clear would hand the login
+        // and the fax to whoever removed STARTTLS from the list on the way.
+        return fail(tr("The server does not offer STARTTLS; nothing was sent"));
     }
-    if (m_settings.auth && !m_authenticated && !m_settings.user.isEmpty() &&
-        m_serverOffersAuthLogin) {
+    if (m_settings.auth && !m_authenticated && !m_settings.user.isEmpty())
+        return logIn();
+    startMailTransaction();
+}
+
+void SmtpClient::logIn()
+{
+    const QString login = QStringLiteral("LOGIN");
+    const QString plain = QStringLiteral("PLAIN");
+    if (m_serverAuthMechanisms.contains(login)) {
         emit statusChanged(tr("Logging in as %1.").arg(m_settings.user));
         return sendCommand(State::AuthLogin, "AUTH LOGIN");
     }
-    startMailTransaction();
+    // PLAIN carries the password readable in one line: only over TLS, or
+    // where the user has chosen to go without it.
+    if (m_serverAuthMechanisms.contains(plain) && (m_encrypted || !m_settings.requireSsl)) {
+        emit statusChanged(tr("Logging in as %1.").arg(m_settings.user));
+        const QByteArray credentials =
+            '\0' + m_settings.user.toUtf8() + '\0' + m_settings.password.toUtf8();
+        return sendCommand(State::AuthPlain, "AUTH PLAIN " + credentials.toBase64());
+    }
+    // Sending without the login the user set up would only end in a refusal
+    // further on that names the recipient, not the login.
+    if (m_serverAuthMechanisms.isEmpty())
+        return fail(tr("The mail server offers no login, but a user name is set; nothing was "
+                       "sent"));
+    fail(tr("The mail server offers no login method this program knows (it offers %1; this "
+            "program knows LOGIN and PLAIN); nothing was sent")
+             .arg(printableServerText(m_serverAuthMechanisms.join(QLatin1Char(' ')).toLatin1())));
 }
 
 void SmtpClient::startMailTransaction()
@@ -330,7 +523,7 @@ void SmtpClient::onEncrypted()
     emit statusChanged(tr("The connection is secured with TLS."));
     // What the server offers may change once the connection is private.
     m_serverOffersStartTls = false;
-    m_serverOffersAuthLogin = false;
+    m_serverAuthMechanisms.clear();
     sendCommand(State::Ehlo, "EHLO " + m_greetingName.toUtf8());
 }
 
@@ -369,8 +562,31 @@ void SmtpClient::onReplyTimeout()
 {
     if (m_state == State::Quit)
         return finish(m_pendingError.isEmpty(), m_pendingError);
-    finish(false, tr("The mail server did not answer within %1 seconds.")
-                      .arg(m_replyTimeoutMs / double(kMillisecondsPerSecond)));
+    const double seconds = m_replyTimeoutMs / double(kMillisecondsPerSecond);
+    if (m_replyStarted)
+        return finish(
+            false,
+            tr("The mail server did not complete its reply within %1 seconds.").arg(seconds));
+    if (m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0)
+        return finish(
+            false, tr("The mail server took nothing of the message for %1 seconds.").arg(seconds));
+    finish(false, tr("The mail server did not answer within %1 seconds.").arg(seconds));
+}
+
+void SmtpClient::onGreetingHintTimeout()
+{
+    finish(false, tr("The mail server did not greet within %1 seconds; it may expect TLS from "
+                     "the start (SMTPS). Use port 587 or 25 with SSL (STARTTLS) instead.")
+                      .arg(m_greetingHintMs / double(kMillisecondsPerSecond)));
+}
+
+void SmtpClient::onBytesWritten(qint64 bytes)
+{
+    // Bytes that left are progress: a large message takes its time to go
+    // out, and the server owes its reply only once it has all of it. Once
+    // the reply has begun, it has its own time.
+    if (bytes > 0 && m_state != State::Idle && !m_replyStarted)
+        m_replyTimer.start(m_replyTimeoutMs);
 }
 
 void SmtpClient::sendCommand(State next, const QByteArray& command)
@@ -382,6 +598,8 @@ void SmtpClient::sendCommand(State next, const QByteArray& command)
 void SmtpClient::expectReply(State next)
 {
     m_state = next;
+    m_replyStarted = false;
+    m_replyBytes = 0;
     m_replyTimer.start(m_replyTimeoutMs);
 }
 
@@ -396,7 +614,8 @@ void SmtpClient::failAfterReply(int code, const QStringList& lines)
     QStringList texts;
     for (const QString& line : lines)
         texts << line.mid(kReplyCodeLength + 1).trimmed();
-    fail(QStringLiteral("%1 %2").arg(code).arg(texts.join(QLatin1Char(' '))));
+    fail(printableServerText(
+        QStringLiteral("%1 %2").arg(code).arg(texts.join(QLatin1Char(' '))).toLatin1()));
 }
 
 void SmtpClient::quit()
@@ -408,6 +627,7 @@ void SmtpClient::quit()
 void SmtpClient::finish(bool ok, const QString& errorText)
 {
     m_replyTimer.stop();
+    m_greetingHintTimer.stop();
     m_state = State::Idle;
     if (m_socket) {
         m_socket->disconnect(this);

@@ -21,8 +21,18 @@ class SmtpClient : public QObject
     Q_OBJECT
 
 public:
-    // A server that does not answer within this time has stalled.
+    // A server that does not answer within this time has stalled; the same
+    // time bounds a reply from its first byte and any pause in writing.
     static constexpr int kDefaultReplyTimeoutMs = 60 * 1000;
+    // A server on a port other than 25 or 587 that says nothing this long
+    // after the connection is made probably waits for a TLS handshake.
+    static constexpr int kDefaultGreetingHintMs = 10 * 1000;
+    // A reply longer than this is not from a sane SMTP server (the longest
+    // honest ones, capability lists, have a few dozen short lines).
+    static constexpr int kMaxReplyLines = 1000;
+    static constexpr int kMaxReplyBytes = 64 * 1024;
+    // Server text shown to the user is cut to this many characters.
+    static constexpr int kMaxShownReplyLength = 300;
 
     struct Mail
     {
@@ -36,6 +46,7 @@ public:
     ~SmtpClient() override;
 
     void setReplyTimeout(int milliseconds) { m_replyTimeoutMs = milliseconds; }
+    void setGreetingHintTimeout(int milliseconds) { m_greetingHintMs = milliseconds; }
     bool isBusy() const { return m_state != State::Idle; }
 
     // greetingName: the name given with EHLO/HELO. Ignored while busy.
@@ -59,6 +70,11 @@ public:
     // can end the data early; makes sure the data ends with a line break.
     static QByteArray dotStuffed(const QByteArray& data);
 
+    // Server text made fit to show: printable characters only (no control
+    // characters or terminal escape sequences), blanks collapsed, cut to
+    // kMaxShownReplyLength characters with an ellipsis.
+    static QString printableServerText(const QByteArray& text);
+
 signals:
     // A line for the progress window: what the client is doing now.
     void statusChanged(const QString& text);
@@ -77,6 +93,7 @@ private:
         AuthLogin,
         AuthUser,
         AuthPassword,
+        AuthPlain,
         Reset,
         MailFrom,
         RcptTo,
@@ -92,10 +109,16 @@ private:
     void onSocketError();
     void onDisconnected();
     void onReplyTimeout();
+    void onGreetingHintTimeout();
+    void onBytesWritten(qint64 bytes);
 
+    bool checkGreetingStart();
+    void takeReplyLines();
+    void noteReplyStarted();
     void handleReply(int code, const QStringList& lines);
     void handleGreetingReply(int code, const QStringList& lines);
     void afterGreeting();
+    void logIn();
     void startMailTransaction();
     void sendNextRecipient();
 
@@ -109,6 +132,8 @@ private:
     std::unique_ptr<QSslSocket> m_socket;
     QTimer m_replyTimer;
     int m_replyTimeoutMs = kDefaultReplyTimeoutMs;
+    QTimer m_greetingHintTimer;
+    int m_greetingHintMs = kDefaultGreetingHintMs;
 
     State m_state = State::Idle;
     SmtpSettings m_settings;
@@ -117,8 +142,14 @@ private:
     int m_nextRecipient = 0;
     QByteArray m_buffer;
     QStringList m_replyLines;
+    // Set by the first byte of a reply: from then on the reply has the reply
+    // time to be complete, and writing no longer counts as progress.
+    bool m_replyStarted = false;
+    qsizetype m_replyBytes = 0;
+    bool m_greetingStartChecked = false;
     bool m_serverOffersStartTls = false;
-    bool m_serverOffersAuthLogin = false;
+    // The AUTH mechanisms of the greeting reply, in capitals.
+    QStringList m_serverAuthMechanisms;
     bool m_encrypted = false;
     bool m_authenticated = false;
     // Set when the exchange has failed and QUIT is on its way.

@@ -14,11 +14,13 @@ struct SmtpSettings
     QString host;
     int port = kDefaultPort;
     int sslPort = kDefaultSslPort;
-    // Secure the connection with STARTTLS when the server offers it.
+    // Secure the connection with STARTTLS; a server that does not offer it
+    // gets nothing.
     bool requireSsl = false;
     // Greet with the computer's fully qualified name.
     bool requireFqn = false;
-    // Log in with AUTH LOGIN when the server offers it and a user is set.
+    // Log in when a user is set: AUTH LOGIN, else AUTH PLAIN; a server that
+    // offers neither gets nothing.
     bool auth = false;
     QString user;
     QString password;

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -589,6 +590,45 @@ TEST_F(SendFaxCommandTest, RetryAfterFailureSendsAFreshRequest)
     EXPECT_EQ(received[0].envelope.value("rcpt_tos").toArray().size(), 1);
     const QJsonObject parsed = messageparser::parse(received[0].message);
     EXPECT_EQ(parsed.value("parts").toArray().size(), 2);
+}
+
+// Pages of noise: their fax image is over ten megabytes, far more than the
+// loopback socket buffers hold.
+std::vector<Page> noisePages()
+{
+    std::vector<Page> pages;
+    QRandomGenerator random(11);
+    for (int n = 0; n < 12; ++n) {
+        QImage image(1728, 2200, QImage::Format_Mono);
+        for (int y = 0; y < image.height(); ++y)
+            random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)),
+                             image.bytesPerLine() / int(sizeof(quint32)));
+        pages.push_back(Page(image, {}));
+    }
+    return pages;
+}
+
+// A server that takes DATA and then reads nothing more: the editor's send
+// ends at the stall limit just as the command-line sender does, with the
+// window back and the fax image kept.
+TEST_F(SendFaxCommandTest, ServerThatStopsReadingEndsTheSendAtTheLimit)
+{
+    SmtpTestServer server({"--stop-reading-in-data"});
+    ASSERT_TRUE(server.isRunning());
+    host.ini.EMailServerPort = server.port();
+    host.pageList.clear();
+    for (Page& page : noisePages())
+        host.pageList.append(page);
+    command.relay().client().setReplyTimeout(1500);
+    QSignalSpy completed(&command, &SendFaxCommand::completed);
+    ASSERT_TRUE(runToEnd(completed));
+    EXPECT_FALSE(completed.at(0).at(0).toBool());
+    EXPECT_EQ(host.prompts.texts(),
+              QStringList{"Send message error: \"The mail server took nothing of the message for "
+                          "1.5 seconds.\". Check mail settings!"});
+    EXPECT_TRUE(host.visible);
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_TRUE(QFile::exists(faxImagePath()));
 }
 
 } // namespace

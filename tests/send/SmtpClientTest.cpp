@@ -7,6 +7,9 @@
 #include "tests/send/SmtpTestServer.h"
 #include "tests/support/TestFiles.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,6 +17,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -181,14 +187,6 @@ INSTANTIATE_TEST_SUITE_P(
                                                           "client@example.com"),
                                    false,
                                    {}},
-                      ExchangeCase{"SslWantedButNotOfferedGoesInTheClear",
-                                   {},
-                                   false,
-                                   [](SmtpSettings& s, SmtpClient::Mail&) { s.requireSsl = true; },
-                                   {},
-                                   greetingAndTransaction({}, "client@example.com"),
-                                   false,
-                                   {}},
                       ExchangeCase{"LoginAccepted",
                                    {"--auth", "fax-user", "s3cret"},
                                    false,
@@ -211,18 +209,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    },
                                    "535",
                                    {kEhlo, "AUTH LOGIN", "QUIT"},
-                                   false,
-                                   {}},
-                      ExchangeCase{"LoginNotOffered",
-                                   {"--auth", "fax-user", "s3cret", "--only-cram-md5"},
-                                   false,
-                                   [](SmtpSettings& s, SmtpClient::Mail&) {
-                                       s.auth = true;
-                                       s.user = "fax-user";
-                                       s.password = "s3cret";
-                                   },
-                                   {},
-                                   greetingAndTransaction({}, "client@example.com"),
                                    false,
                                    {}},
                       ExchangeCase{"EmptyUserNameMeansNoLogin",
@@ -258,6 +244,83 @@ INSTANTIATE_TEST_SUITE_P(
                                    {},
                                    false,
                                    {}}),
+    [](const ::testing::TestParamInfo<ExchangeCase>& info) { return info.param.name; });
+
+// "AUTH PLAIN" with the initial response: NUL, user, NUL, password in base64.
+const QString kAuthPlain =
+    "AUTH PLAIN " + QString::fromLatin1(QByteArray("\0fax-user\0s3cret", 16).toBase64());
+const QString kAuthPlainWrong =
+    "AUTH PLAIN " + QString::fromLatin1(QByteArray("\0fax-user\0wrong", 15).toBase64());
+
+void logInAs(SmtpSettings& s, const QString& password)
+{
+    s.auth = true;
+    s.user = "fax-user";
+    s.password = password;
+}
+
+// What a wish for TLS and a login make of what the server offers: nothing
+// goes out in the clear when TLS was asked for, and no message goes without
+// the login the user set up.
+INSTANTIATE_TEST_SUITE_P(
+    Logins, SmtpExchangeTest,
+    ::testing::Values(
+        ExchangeCase{"SslWantedButNotOfferedSendsNothing",
+                     {"--auth", "fax-user", "s3cret"},
+                     false,
+                     [](SmtpSettings& s, SmtpClient::Mail&) {
+                         s.requireSsl = true;
+                         logInAs(s, "s3cret");
+                     },
+                     "The server does not offer STARTTLS; nothing was sent",
+                     {kEhlo, "QUIT"},
+                     false,
+                     {}},
+        ExchangeCase{"PlainWhenLoginIsNotOffered",
+                     {"--auth", "fax-user", "s3cret", "--only-plain"},
+                     false,
+                     [](SmtpSettings& s, SmtpClient::Mail&) { logInAs(s, "s3cret"); },
+                     {},
+                     greetingAndTransaction({kAuthPlain}, "client@example.com"),
+                     false,
+                     "fax-user"},
+        ExchangeCase{"PlainInsideTls",
+                     {"--auth", "fax-user", "s3cret", "--only-plain"},
+                     true,
+                     [](SmtpSettings& s, SmtpClient::Mail&) {
+                         s.requireSsl = true;
+                         s.verifySsl = false;
+                         logInAs(s, "s3cret");
+                     },
+                     {},
+                     greetingAndTransaction({"STARTTLS", kEhlo, kAuthPlain}, "client@example.com"),
+                     true,
+                     "fax-user"},
+        ExchangeCase{"PlainRefused",
+                     {"--auth", "fax-user", "s3cret", "--only-plain"},
+                     false,
+                     [](SmtpSettings& s, SmtpClient::Mail&) { logInAs(s, "wrong"); },
+                     "535",
+                     {kEhlo, kAuthPlainWrong, "QUIT"},
+                     false,
+                     {}},
+        ExchangeCase{"OnlyUnknownLoginMethods",
+                     {"--auth", "fax-user", "s3cret", "--only-cram-md5"},
+                     false,
+                     [](SmtpSettings& s, SmtpClient::Mail&) { logInAs(s, "s3cret"); },
+                     "The mail server offers no login method this program knows (it offers "
+                     "CRAM-MD5; this program knows LOGIN and PLAIN); nothing was sent",
+                     {kEhlo, "QUIT"},
+                     false,
+                     {}},
+        ExchangeCase{"NoLoginOfferedWhileAUserIsSet",
+                     {},
+                     false,
+                     [](SmtpSettings& s, SmtpClient::Mail&) { logInAs(s, {}); },
+                     "The mail server offers no login, but a user name is set; nothing was sent",
+                     {kEhlo, "QUIT"},
+                     false,
+                     {}}),
     [](const ::testing::TestParamInfo<ExchangeCase>& info) { return info.param.name; });
 
 class SmtpStallTest : public ::testing::TestWithParam<const char*>
@@ -494,6 +557,21 @@ void PrintTo(const CancelCase& c, std::ostream* os)
     *os << c.name;
 }
 
+struct MisbehaviourCase
+{
+    const char* name;
+    QStringList options;
+    const char* script;
+    int replyTimeoutMs;
+    int greetingHintMs;
+    QString error;
+};
+
+void PrintTo(const MisbehaviourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SmtpCancelTest : public ::testing::TestWithParam<CancelCase>
 {
 };
@@ -570,6 +648,214 @@ TEST(SmtpClientCancel, LeavesTheClientReadyForTheNextExchange)
     client.send(settingsFor(willing), "name", sampleMail());
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, kWaitMs));
     EXPECT_TRUE(finished.at(1).at(0).toBool()) << finished.at(1).at(1).toString().toStdString();
+}
+
+class SmtpMisbehaviourTest : public ::testing::TestWithParam<MisbehaviourCase>
+{
+};
+
+QString expectedControlCharsText()
+{
+    const QString text = "554 Go away now " + QString(1000, QLatin1Char('x'));
+    return text.left(SmtpClient::kMaxShownReplyLength - 1) + QChar(0x2026);
+}
+
+// Each server breaks the rules in its own way; the client must end the
+// exchange with a message that says what went wrong.
+TEST_P(SmtpMisbehaviourTest, EndsTheExchangeWithAClearMessage)
+{
+    const MisbehaviourCase& c = GetParam();
+    QStringList options = c.options;
+    if (options.contains("--tls-at-once"))
+        options += SmtpTestServer::startTlsOptions().mid(1);
+    SmtpTestServer server(options, c.script);
+    ASSERT_TRUE(server.isRunning());
+    SmtpClient client;
+    client.setReplyTimeout(c.replyTimeoutMs);
+    client.setGreetingHintTimeout(c.greetingHintMs);
+    QSignalSpy finished(&client, &SmtpClient::finished);
+    client.send(settingsFor(server), QString::fromLatin1(kGreetingName), sampleMail());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(finished.at(0).at(1).toString(), c.error);
+    EXPECT_FALSE(client.isBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, SmtpMisbehaviourTest,
+    ::testing::Values(
+        MisbehaviourCase{"EndlessContinuationLines",
+                         {"--flood"},
+                         SmtpTestServer::kMisbehavingServer,
+                         kWaitMs,
+                         kWaitMs,
+                         "The mail server sent a reply of more than 1000 lines or 64 KiB; the "
+                         "exchange was ended."},
+        // The greeting never ends, but a byte arrives every 300 ms: the limit
+        // counts from the first byte and is not restarted by the others.
+        MisbehaviourCase{"ReplyDrippingByteByByte",
+                         {"--drip"},
+                         SmtpTestServer::kMisbehavingServer,
+                         1500,
+                         kWaitMs,
+                         "The mail server did not complete its reply within 1.5 seconds."},
+        MisbehaviourCase{"ControlCharactersInTheReply",
+                         {"--control-chars"},
+                         SmtpTestServer::kMisbehavingServer,
+                         kWaitMs,
+                         kWaitMs,
+                         expectedControlCharsText()},
+        MisbehaviourCase{"TlsRecordInsteadOfAGreeting",
+                         {"--tls-alert"},
+                         SmtpTestServer::kMisbehavingServer,
+                         kWaitMs,
+                         kWaitMs,
+                         "The mail server did not send an SMTP greeting; it may expect TLS from "
+                         "the start (SMTPS). Use port 587 or 25 with SSL (STARTTLS) instead."},
+        MisbehaviourCase{"TlsFromTheStart",
+                         {"--tls-at-once"},
+                         SmtpTestServer::kMisbehavingServer,
+                         kWaitMs,
+                         500,
+                         "The mail server did not greet within 0.5 seconds; it may expect TLS "
+                         "from the start (SMTPS). Use port 587 or 25 with SSL (STARTTLS) "
+                         "instead."},
+        MisbehaviourCase{"SilentOnAnotherPort",
+                         {"--stall", "connect"},
+                         SmtpTestServer::kRecordingServer,
+                         kWaitMs,
+                         500,
+                         "The mail server did not greet within 0.5 seconds; it may expect TLS "
+                         "from the start (SMTPS). Use port 587 or 25 with SSL (STARTTLS) "
+                         "instead."}),
+    [](const ::testing::TestParamInfo<MisbehaviourCase>& info) { return info.param.name; });
+
+// A server that takes DATA and then reads nothing more: once the socket
+// buffers are full nothing moves, and the pause in writing ends the exchange
+// just as a server that does not answer would.
+TEST(SmtpStall, EndsWhenTheServerStopsReadingTheMessage)
+{
+    SmtpTestServer server({"--stop-reading-in-data"});
+    ASSERT_TRUE(server.isRunning());
+    SmtpClient::Mail mail = sampleMail();
+    // Far more than the loopback socket buffers hold.
+    const QByteArray line = QByteArray(76, 'A') + "\r\n";
+    mail.data = "Subject: large\r\n\r\n" + line.repeated(24 * 1024 * 1024 / line.size());
+    const Outcome outcome = runExchange(settingsFor(server), mail, 1500);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, "The mail server took nothing of the message for 1.5 seconds.");
+    EXPECT_TRUE(server.messages().empty());
+}
+
+struct PrintableCase
+{
+    const char* name;
+    QByteArray serverText;
+    QString shown;
+};
+
+void PrintTo(const PrintableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PrintableServerTextTest : public ::testing::TestWithParam<PrintableCase>
+{
+};
+
+TEST_P(PrintableServerTextTest, KeepsOnlyWhatCanBeShown)
+{
+    EXPECT_EQ(SmtpClient::printableServerText(GetParam().serverText), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PrintableServerTextTest,
+    ::testing::Values(
+        PrintableCase{"PlainText", "550 5.1.1 No such user here", "550 5.1.1 No such user here"},
+        PrintableCase{"ColourAndCursorSequences",
+                      "550 \x1b[1;31mred\x1b[0m \x1b[2J\x1b"
+                      "7done",
+                      "550 red done"},
+        PrintableCase{"WindowTitleSequences", "a\x1b]0;title\x07 b \x1b]2;other\x1b\\c", "a b c"},
+        PrintableCase{"BellNulAndDelete",
+                      QByteArray("a\x07"
+                                 "b\0c\x7f"
+                                 "d",
+                                 7),
+                      "a b c d"},
+        PrintableCase{"EightBitControlSequence",
+                      "a\x9b"
+                      "31mb\x85"
+                      "c",
+                      "ab c"},
+        PrintableCase{"LineBreaksAndTabs", "a\r\nb\tc\n\n", "a b c"},
+        PrintableCase{"Utf8Text", "554 \xd0\x9e\xd1\x82\xd0\xba\xd0\xb0\xd0\xb7",
+                      QString::fromUtf8("554 Отказ")},
+        PrintableCase{"DirectionOverride",
+                      "a\xe2\x80\xae"
+                      "b",
+                      "a b"},
+        PrintableCase{"LongTextIsCut", QByteArray(400, 'x'),
+                      QString(SmtpClient::kMaxShownReplyLength - 1, QLatin1Char('x')) +
+                          QChar(0x2026)},
+        PrintableCase{"LengthAtTheLimitStays", QByteArray(SmtpClient::kMaxShownReplyLength, 'y'),
+                      QString(SmtpClient::kMaxShownReplyLength, QLatin1Char('y'))}),
+    [](const ::testing::TestParamInfo<PrintableCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// Run only as the child of the test below: starts a server, tells its
+// process id and waits to be killed.
+TEST(SmtpTestServerProbe, DISABLED_StartsAServerAndWaits)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    std::printf("server %lld\n", static_cast<long long>(server.processId()));
+    std::fflush(stdout);
+    QTest::qWait(kWaitMs);
+}
+
+bool processHasEnded(qint64 pid)
+{
+    // Gone, or a zombie nobody has reaped yet (a container's first process
+    // need not reap orphans).
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype afterName = text.lastIndexOf(')');
+    return afterName < 0 || text.mid(afterName + 2, 1) == "Z";
+}
+
+TEST(SmtpTestServerLifetime, EndsWhenTheTestProcessDies)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=SmtpTestServerProbe.DISABLED_StartsAServerAndWaits"});
+    qint64 serverPid = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (child.canReadLine()) {
+                const QByteArray line = child.readLine().trimmed();
+                if (line.startsWith("server "))
+                    serverPid = line.mid(7).toLongLong();
+            }
+            return serverPid > 0 || child.state() == QProcess::NotRunning;
+        },
+        kWaitMs));
+    ASSERT_GT(serverPid, 0);
+    ASSERT_FALSE(processHasEnded(serverPid));
+
+    child.kill(); // no destructor runs in the child
+    ASSERT_TRUE(child.waitForFinished(kWaitMs));
+    const bool ended = QTest::qWaitFor([&] { return processHasEnded(serverPid); }, kWaitMs);
+    EXPECT_TRUE(ended);
+    if (!ended)
+        ::kill(pid_t(serverPid), SIGKILL); // no orphan, whatever this test found
 }
 
 } // namespace

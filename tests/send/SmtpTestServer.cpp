@@ -8,11 +8,25 @@
 
 #include <gtest/gtest.h>
 
-SmtpTestServer::SmtpTestServer(const QStringList& options)
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+SmtpTestServer::SmtpTestServer(const QStringList& options, const char* script)
 {
-    QStringList arguments{QStringLiteral(QUILLON_SOURCE_DIR "/tests/send/smtp_server.py"),
-                          QStringLiteral("--folder"), m_folder.path()};
+    const QString path = QStringLiteral(QUILLON_SOURCE_DIR "/tests/send/") + QLatin1String(script);
+    QStringList arguments{path};
+    if (qstrcmp(script, kRecordingServer) == 0)
+        arguments << QStringLiteral("--folder") << m_folder.path();
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test process that dies (a crash, a time-out kill) must not leave its
+    // servers behind: the kernel kills the server when its parent goes. The
+    // parent may already be gone by the time the child asks for that.
+    const pid_t parent = getpid();
+    m_process.setChildProcessModifier([parent] {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(1);
+    });
     m_process.start(testfiles::systemPython(), arguments + options);
     if (!m_process.waitForStarted() || !m_process.waitForReadyRead(20000)) {
         ADD_FAILURE() << "the SMTP test server did not start";

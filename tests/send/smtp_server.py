@@ -22,10 +22,14 @@ def parse_arguments():
     parser.add_argument("--auth", nargs=2, metavar=("USER", "PASSWORD"))
     parser.add_argument("--only-cram-md5", action="store_true",
                         help="offer AUTH CRAM-MD5 alone, never LOGIN")
+    parser.add_argument("--only-plain", action="store_true",
+                        help="offer AUTH PLAIN alone, never LOGIN")
     parser.add_argument("--reject-rcpt", action="store_true")
     parser.add_argument("--drop-in-data", action="store_true")
     parser.add_argument("--stall", choices=["connect", "ehlo", "data"],
                         help="data: keep the whole message and never answer it")
+    parser.add_argument("--stop-reading-in-data", action="store_true",
+                        help="answer DATA with 354, then read nothing more")
     parser.add_argument("--no-ehlo", action="store_true", help="answer EHLO with 502")
     parser.add_argument("--refuse-starttls", action="store_true",
                         help="offer STARTTLS but answer it with 454")
@@ -129,6 +133,11 @@ def make_server_class(options, recorder):
                 await asyncio.sleep(0.2)
                 self.transport.abort()
                 return
+            if options.stop_reading_in_data:
+                await self.push("354 End data with <CR><LF>.<CR><LF>")
+                self.transport.pause_reading()
+                await asyncio.sleep(3600)
+                return
             await super().smtp_DATA(arg)
 
         async def smtp_QUIT(self, arg):
@@ -171,6 +180,8 @@ def main():
             kwargs["authenticator"] = authenticator
             if options.only_cram_md5:
                 kwargs["auth_exclude_mechanism"] = ["LOGIN", "PLAIN"]
+            elif options.only_plain:
+                kwargs["auth_exclude_mechanism"] = ["LOGIN", "CRAM-MD5"]
             else:
                 kwargs["auth_exclude_mechanism"] = ["CRAM-MD5"]
         else:
