@@ -291,6 +291,40 @@ TEST_F(EditorObjectsUiTest, ACircleOnAFaxNormalPageStaysRoundOnPaper)
     EXPECT_GT(extent.width(), 1.8 * extent.height()) << "twice as many pixels across as down";
 }
 
+TEST_F(EditorObjectsUiTest, ADoubleClickInTheViewChoosesSelectObject)
+{
+    openPage();
+    ASSERT_TRUE(form->inLayerMode());
+
+    QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, at({400, 300}));
+
+    EXPECT_EQ(toolInForce(), QStringLiteral("acSelObjects"));
+    EXPECT_TRUE(form->action(QStringLiteral("acSelObjects"))->isChecked());
+    EXPECT_FALSE(form->action(QStringLiteral("acSelLayers"))->isChecked());
+}
+
+TEST_F(EditorObjectsUiTest, AspectRatioIsClearedForAreaToolsAndComesBackAfter)
+{
+    struct Step
+    {
+        const char* tool;
+        bool aspectChecked;
+    };
+    const Step steps[] = {{"acSelRectangle", false},
+                          {"acPutBox", true},
+                          {"acSelPolygon", false},
+                          {"acSelLayers", true}};
+    openPage();
+    QAction* aspect = form->action(QStringLiteral("acViewAspectRatio"));
+    ASSERT_TRUE(aspect->isChecked());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.tool);
+        form->action(QString::fromLatin1(step.tool))->trigger();
+        EXPECT_EQ(aspect->isChecked(), step.aspectChecked);
+        EXPECT_EQ(toolInForce(), QString::fromLatin1(step.tool));
+    }
+}
+
 TEST_F(EditorObjectsUiTest, ScreenshotOfObjects)
 {
     const QString folder = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
