@@ -325,6 +325,55 @@ TEST_F(EditorObjectsUiTest, AspectRatioIsClearedForAreaToolsAndComesBackAfter)
     }
 }
 
+TEST_F(EditorObjectsUiTest, AStyleChangeGoesToTheDefaultsAndEverySelectedObject)
+{
+    struct Case
+    {
+        const char* label;
+        int selected; // how many of the three boxes are selected
+    };
+    const Case cases[] = {{"none selected", 0}, {"one selected", 1}, {"three selected", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        openPage();
+        for (int i = 0; i < 3; ++i)
+            drawWith("acPutBox", QRectF(50 + 150 * i, 50, 100, 100));
+        std::vector<int> chosen;
+        for (int i = 0; i < c.selected; ++i)
+            chosen.push_back(i);
+        view().setSelectedObjects(chosen);
+
+        form->findChild<QSpinBox*>(QStringLiteral("Edit2"))->setValue(7);
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(object(i)->style().penWidth, i < c.selected ? 7 : 1) << i;
+        EXPECT_EQ(view().newObjectStyle().penWidth, 7);
+        closeEditor();
+    }
+}
+
+TEST_F(EditorObjectsUiTest, SelectingAnObjectShowsItsStyleInTheControls)
+{
+    openPage();
+    form->action(QStringLiteral("acPutBox"))->trigger();
+    QComboBox* brush = form->findChild<QComboBox*>(QStringLiteral("ComboBox5"));
+    brush->setCurrentIndex(brush->findText(QStringLiteral("Horizontal")));
+    drag(at({50, 50}), at({250, 150}));
+    brush->setCurrentIndex(brush->findText(QStringLiteral("Solid")));
+    view().clearObjectSelection();
+    ASSERT_EQ(object(0)->style().brushStyle, ObjectStyle::BrushStyle::Horizontal);
+
+    click(at({150, 100}));
+    ASSERT_EQ(view().selectedObjects(), std::vector<int>{0});
+
+    EXPECT_EQ(brush->currentText(), QStringLiteral("Horizontal"));
+    // A following change of the pen colour keeps the brush style.
+    form->findChild<ColorSwatch*>(QStringLiteral("Panel3"))->setColor(Qt::red);
+    form->ComboBox4Change();
+    EXPECT_EQ(object(0)->style().brushStyle, ObjectStyle::BrushStyle::Horizontal);
+    EXPECT_EQ(object(0)->style().penColor, QColor(Qt::red));
+}
+
 TEST_F(EditorObjectsUiTest, ScreenshotOfObjects)
 {
     const QString folder = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
