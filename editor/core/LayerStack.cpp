@@ -110,7 +110,8 @@ LayerStack::LayerStack()
 
 LayerStack::LayerStack(const LayerStack& other)
     : m_layers(other.m_layers), m_current(other.m_current), m_changedMark(other.m_changedMark),
-      m_pageFormat(other.m_pageFormat), m_pageColorTable(other.m_pageColorTable)
+      m_pageFormat(other.m_pageFormat), m_objectContext(other.m_objectContext),
+      m_pageColorTable(other.m_pageColorTable)
 {
     for (const auto& object : other.m_objects)
         m_objects.push_back(object->clone());
@@ -135,6 +136,11 @@ LayerStack LayerStack::fromPage(const Page& page)
     background.locked = true;
     background.visibleBox = false;
     stack.m_pageFormat = page.image().format();
+    const PageParameters& parameters = page.parameters();
+    stack.m_objectContext.pixelAspect = PixelAspect(parameters);
+    stack.m_objectContext.dpi = parameters.dpiX > 0 ? parameters.dpiX : PageParameters::kDefaultDpi;
+    stack.m_objectContext.crisp =
+        stack.m_pageFormat == QImage::Format_Mono || stack.m_pageFormat == QImage::Format_MonoLSB;
     if (stack.m_pageFormat == QImage::Format_Indexed8)
         stack.m_pageColorTable = page.image().colorTable();
     return stack;
@@ -207,6 +213,12 @@ void LayerStack::removeUpperLayers()
 }
 
 const VectorObject& LayerStack::object(int index) const
+{
+    Q_ASSERT(index >= 0 && index < objectCount());
+    return *m_objects[static_cast<size_t>(index)];
+}
+
+VectorObject& LayerStack::object(int index)
 {
     Q_ASSERT(index >= 0 && index < objectCount());
     return *m_objects[static_cast<size_t>(index)];
@@ -297,9 +309,10 @@ void LayerStack::paintObjects(QImage& target, QPoint origin, const QRect& area) 
     QPainter painter(&target);
     painter.setClipRect(area.translated(-origin));
     painter.translate(-origin);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& object : m_objects)
-        object->paint(painter);
+    for (const auto& object : m_objects) {
+        if (object->bounds().toAlignedRect().intersects(area))
+            object->paint(painter, m_objectContext);
+    }
 }
 
 bool LayerStack::hasMagnifier(int first, int last) const

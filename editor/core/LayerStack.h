@@ -65,10 +65,15 @@ public:
 
     int objectCount() const { return static_cast<int>(m_objects.size()); }
     const VectorObject& object(int index) const;
+    VectorObject& object(int index);
     const std::vector<std::unique_ptr<VectorObject>>& objects() const { return m_objects; }
     void addObject(std::unique_ptr<VectorObject> object);
     bool removeObject(int index);
     void clearObjects();
+    // How objects are drawn onto this page: its resolution and whether it is
+    // black and white (set by fromPage).
+    const ObjectPaintContext& objectContext() const { return m_objectContext; }
+    void setObjectContext(const ObjectPaintContext& context) { m_objectContext = context; }
 
     // Marks a change the layer and object counts do not show (merging layers).
     bool changedMark() const { return m_changedMark; }
@@ -122,6 +127,7 @@ private:
     int m_current = 0;
     bool m_changedMark = false;
     QImage::Format m_pageFormat = QImage::Format_Invalid;
+    ObjectPaintContext m_objectContext;
     // The palette of the page that was loaded, so that a palette page goes
     // back into its own colours.
     QVector<QRgb> m_pageColorTable;

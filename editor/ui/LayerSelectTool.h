@@ -23,6 +23,7 @@ public:
     void paintOverlay(const PageView& view, QPainter& painter) const override;
     void reset() override;
     int overlayMargin() const override { return kGripSize; }
+    QString actionName() const override { return QStringLiteral("acSelLayers"); }
 
     // The grip of the current layer under a viewport point, NoEdge when none
     // (also for a locked or hidden layer).

@@ -67,10 +67,13 @@ PageView::~PageView() = default;
 
 void PageView::setLayers(LayerStack stack)
 {
+    finishTextEditing();
     m_stack = std::move(stack);
+    m_selectedObjects.clear();
     if (m_tool)
         m_tool->reset();
     refresh();
+    emit objectSelectionChanged();
 }
 
 void PageView::refresh()
@@ -164,6 +167,10 @@ void PageView::setShowLayersBox(bool on)
 
 void PageView::setTool(std::unique_ptr<PageViewTool> tool)
 {
+    // A tool may be replaced from within its own mouse handling (a drawing
+    // tool hands over to Select object once its object is drawn): the old
+    // one lives until the next change of tool.
+    m_retiredTool = std::move(m_tool);
     m_tool = std::move(tool);
     viewport()->unsetCursor();
     viewport()->update();
@@ -428,6 +435,8 @@ void PageView::scrollContentsBy(int, int)
 
 void PageView::mousePressEvent(QMouseEvent* event)
 {
+    // A click beside the in-place editor ends the editing.
+    finishTextEditing();
     if (m_tool && !m_composite.isNull())
         m_tool->mousePress(*this, event);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/core/LayerStack.h"
+#include "editor/core/PageObject.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -8,6 +9,8 @@
 #include <memory>
 
 class PageViewTool;
+class QLineEdit;
+class QPlainTextEdit;
 class QMenu;
 
 // The layered page view `ImageEnView1`: shows the open page's LayerStack
@@ -116,6 +119,31 @@ public:
 
     void setContextMenu(QMenu* menu) { m_contextMenu = menu; }
 
+    // --- Drawn objects (PageViewObjects.cpp) ---
+    // The drawn object at index, nullptr when it is of another type.
+    PageObject* pageObject(int index);
+    const PageObject* pageObject(int index) const;
+    // The topmost visible, selectable object at a page point, or -1.
+    int objectAt(const QPointF& pagePoint) const;
+    // The selected objects, in the order they were selected.
+    const std::vector<int>& selectedObjects() const { return m_selectedObjects; }
+    // Replaces the selection and raises objectSelectionChanged() when it
+    // changed.
+    void setSelectedObjects(std::vector<int> indexes);
+    void clearObjectSelection() { setSelectedObjects({}); }
+    // The style the next drawn object starts from.
+    ObjectStyle& newObjectStyle() { return m_newObjectStyle; }
+    const ObjectStyle& newObjectStyle() const { return m_newObjectStyle; }
+    // Adds an object the user has drawn and raises objectDrawn().
+    int addDrawnObject(std::unique_ptr<PageObject> object);
+    // Opens the in-place editor on a text or memo object; the typed text
+    // goes into the object when editing ends (Enter, or the focus leaves).
+    void editObjectText(int index);
+    // The in-place editor, while one is open.
+    QWidget* textEditor() const;
+    // Ends in-place editing, keeping what was typed.
+    void finishTextEditing();
+
     // What the view currently shows at 100 % (for tests and printing).
     const QImage& composite() const { return m_composite; }
     // The composite at the zoom in force, when the view keeps one (zoomed
@@ -127,6 +155,12 @@ signals:
     void zoomChanged(double percent);
     // The user acted on layer `index` with the mouse.
     void layerNotify(int index, PageView::LayerEvent event);
+    // The object selection changed.
+    void objectSelectionChanged();
+    // The user has finished drawing the object at index.
+    void objectDrawn(int index);
+    // A double click the tool in force left to the view.
+    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -137,6 +171,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void renderComposite();
@@ -178,5 +213,12 @@ private:
     int m_dpiX = 0;
     int m_dpiY = 0;
     std::unique_ptr<PageViewTool> m_tool;
+    std::unique_ptr<PageViewTool> m_retiredTool;
     QMenu* m_contextMenu = nullptr; // owned by the window
+
+    std::vector<int> m_selectedObjects;
+    ObjectStyle m_newObjectStyle;
+    // The in-place text editor (a child of the viewport) and its object.
+    QWidget* m_textEditor = nullptr;
+    int m_editedObject = -1;
 };

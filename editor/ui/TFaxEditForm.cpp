@@ -11,6 +11,7 @@
 #include "editor/ui/EditorHost.h"
 #include "editor/ui/EditorWindowChrome.h"
 #include "editor/ui/FaxNumberBox.h"
+#include "editor/ui/LayerSelectTool.h"
 #include "editor/ui/PageThumbnailModel.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
@@ -307,6 +308,7 @@ void TFaxEditForm::connectControls()
     connect(m_chrome->TrackBar2, &QSlider::valueChanged, this, &TFaxEditForm::TrackBar2Change);
     connect(m_chrome->ImageEnView1, &PageView::zoomChanged, this, &TFaxEditForm::ImageEnView1Zoom);
     connectLayerControls();
+    connectObjectControls();
 }
 
 // --- Document lifecycle -----------------------------------------------------
@@ -352,6 +354,9 @@ void TFaxEditForm::FormShow()
     m_chrome->cbFaxNumber->setToolTip(m_chrome->lbFaxNumber->toolTip());
     FObjectStyleLock = false;
     fillDrawingDefaults();
+    // New objects start from the saved drawing style. The layer controls
+    // ("Visible", "Transparency") still show their start values here.
+    applyStyleControls(false);
     {
         const QSignalBlocker quiet(m_chrome->cbPrintCopy);
         m_chrome->cbPrintCopy->setChecked(Settings().MakeCopyToPrinter);
@@ -376,6 +381,11 @@ void TFaxEditForm::FormActivate()
     // Resizing keeps proportions again after every activation, whatever the
     // "Aspect Ratio" check mark shows.
     m_chrome->ImageEnView1->setKeepAspectRatio(true);
+    // Back from another editor window, the mouse moves and resizes layers
+    // again; the tool buttons are set to show it rather than keep a tool
+    // that is no longer in force.
+    m_chrome->ImageEnView1->setTool(std::make_unique<LayerSelectTool>());
+    UpdateToolChecks();
     UpdateLayerPanel();
     UpdateLayerList();
 }

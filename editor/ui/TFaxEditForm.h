@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/core/DocumentIntake.h"
-#include "editor/core/Page.h"
 #include "editor/core/Layer.h"
+#include "editor/core/Page.h"
 #include "editor/core/ToolbarLayoutStore.h"
 #include "send/ui/SendFaxHost.h"
 
@@ -143,6 +143,14 @@ public:
     // gone; then the user's documents folder.
     QString saveDialogFolder() const;
 
+    // Objects (TFaxEditFormObjects.cpp): the tool buttons show the view's
+    // tool; the style controls go to the new-object defaults and the
+    // selected objects, and show the style of the selection.
+    void UpdateToolChecks();
+    void ComboBox4Change();
+    void ImageEnView1SelectObject();
+    void ImageEnView1NewObject(int index);
+
 signals:
     // The start-up load has finished: the pages are in the list, or the
     // failure has been reported.
@@ -195,7 +203,6 @@ private:
     void TBPopupMenu1Popup();
     void imvLayersImageSelect(int row);
     void ImageEnView1LayerNotify(int index, int event);
-    void acSelObjectsExecute(QAction* sender);
     void acLayerAddExecute();
     void acLayerInsExecute();
     void acLayerMergeExecute();
@@ -219,6 +226,13 @@ private:
     void ComboBox2Change(int index);
     void ComboBox1Change(int index);
     void ComboBox3Change(int index);
+
+    // Objects (TFaxEditFormObjects.cpp).
+    void connectObjectControls();
+    // Writes the style controls into the new-object defaults and, when
+    // asked, into every selected object.
+    void applyStyleControls(bool toSelection);
+    void acSelObjectsExecute(QAction* sender);
 
     EditorHost& m_host;
     std::unique_ptr<PageList> FPages;
@@ -249,6 +263,8 @@ private:
     bool FObjectStyleLock = false;
     // The font new texts get; the font dialog edits it.
     QFont FFont;
+    // The colour the font dialog gives new texts.
+    QColor FFontColor = Qt::black;
     // Set while the zoom track bar follows the view's own zooming.
     bool FZoomFollowing = false;
     bool FShownOnce = false;

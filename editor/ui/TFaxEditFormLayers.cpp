@@ -67,9 +67,6 @@ void TFaxEditForm::connectLayerControls()
     on("acLayerDown", &TFaxEditForm::acLayerDownExecute);
     on("acLayerRotate", &TFaxEditForm::acLayerRotateExecute);
     on("acLayersLoad", &TFaxEditForm::acLayersLoadExecute);
-    QAction* selectLayers = action(QStringLiteral("acSelLayers"));
-    connect(selectLayers, &QAction::triggered, this,
-            [this, selectLayers] { acSelObjectsExecute(selectLayers); });
     connect(action(QStringLiteral("acViewShowLayersBox")), &QAction::toggled, this,
             &TFaxEditForm::acViewShowLayersBoxExecute);
     connect(action(QStringLiteral("acViewAspectRatio")), &QAction::toggled, this,
@@ -201,16 +198,6 @@ void TFaxEditForm::imvLayersImageSelect(int row)
     action(QStringLiteral("acSelLayers"))->trigger();
 }
 
-void TFaxEditForm::acSelObjectsExecute(QAction* sender)
-{
-    // The object and area tools come with the vector objects; Select Layers
-    // puts the view into moving and resizing layers.
-    if (sender == action(QStringLiteral("acSelLayers"))) {
-        m_chrome->ImageEnView1->setTool(std::make_unique<LayerSelectTool>());
-        sender->setChecked(true);
-    }
-}
-
 void TFaxEditForm::acViewShowLayersBoxExecute(bool checked)
 {
     m_chrome->ImageEnView1->setShowLayersBox(checked);
@@ -268,10 +255,13 @@ Layer* CurrentLayer(PageView& view)
 
 void TFaxEditForm::CheckBox1Click(bool checked)
 {
-    // Outside layer mode "Visible" is the objects' style, which comes with
-    // the vector objects.
-    if (FLayerPanelLock || !inLayerMode())
+    if (FLayerPanelLock)
         return;
+    // Outside layer mode "Visible" is the objects' style.
+    if (!inLayerMode()) {
+        ComboBox4Change();
+        return;
+    }
     if (Layer* layer = CurrentLayer(*m_chrome->ImageEnView1)) {
         layer->visible = checked;
         m_chrome->ImageEnView1->refresh();
@@ -302,8 +292,13 @@ void TFaxEditForm::CheckBox10Click(bool checked)
 
 void TFaxEditForm::TrackBar1Change(int position)
 {
-    if (FLayerPanelLock || !inLayerMode())
+    if (FLayerPanelLock)
         return;
+    // Outside layer mode "Transparency" is the objects' style.
+    if (!inLayerMode()) {
+        ComboBox4Change();
+        return;
+    }
     if (Layer* layer = CurrentLayer(*m_chrome->ImageEnView1)) {
         layer->transparency = position;
         m_chrome->ImageEnView1->refresh();

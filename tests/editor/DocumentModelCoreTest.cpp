@@ -15,7 +15,10 @@ class BoxObject : public VectorObject
 public:
     BoxObject(QRectF rect, QColor colour) : m_rect(rect), m_colour(colour) {}
     QRectF bounds() const override { return m_rect; }
-    void paint(QPainter& painter) const override { painter.fillRect(m_rect, m_colour); }
+    void paint(QPainter& painter, const ObjectPaintContext&) const override
+    {
+        painter.fillRect(m_rect, m_colour);
+    }
     std::unique_ptr<VectorObject> clone() const override
     {
         return std::make_unique<BoxObject>(*this);

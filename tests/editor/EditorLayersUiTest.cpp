@@ -10,6 +10,7 @@
 #include "editor/ui/LayerSelectTool.h"
 #include "editor/ui/OpenPictureDialog.h"
 #include "editor/ui/PageView.h"
+#include "editor/ui/PageViewTool.h"
 #include "editor/ui/ThumbnailList.h"
 #include "send/ui/SendFaxCommand.h"
 #include "tests/send/SmtpTestServer.h"
@@ -565,4 +566,98 @@ TEST_F(EditorLayersUiTest, ScreenshotOfALayerBeingDragged)
 
     EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/layers-drag.png")));
     QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, from + QPoint(40, 30));
+}
+
+TEST_F(EditorLayersUiTest, UpAndDownCarryALayersMaskWithIt)
+{
+    struct Case
+    {
+        const char* label;
+        QList<QColor> order; // layers 1 up before the move; the mask is white
+        int maskOf;          // the layer whose mask lies right above it
+        int current;
+        const char* action;
+        QList<QColor> expectedOrder;
+        int expectedCurrent;
+        int expectedMask;
+    };
+    const Case cases[] = {
+        {"Down past the layer above the mask",
+         {Qt::red, Qt::white, Qt::blue},
+         1,
+         1,
+         "acLayerDown",
+         {Qt::blue, Qt::red, Qt::white},
+         2,
+         3},
+        {"Up past the layer below",
+         {Qt::blue, Qt::red, Qt::white},
+         2,
+         2,
+         "acLayerUp",
+         {Qt::red, Qt::white, Qt::blue},
+         1,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        openPage();
+        for (const QColor& colour : c.order)
+            addPictureLayer(kPictureSize, colour, {0, 0});
+        // Ticking "Layer Mask" on the layer above makes it the mask.
+        chooseThumbnail(c.maskOf + 1);
+        tick(QStringLiteral("CheckBox10"));
+        ASSERT_TRUE(layers().layer(c.maskOf + 1).mask);
+        chooseThumbnail(c.current);
+
+        form->action(QString::fromLatin1(c.action))->trigger();
+
+        for (int i = 0; i < c.expectedOrder.size(); ++i)
+            EXPECT_EQ(layers().layer(i + 1).image.pixelColor(0, 0), c.expectedOrder[i]) << i;
+        EXPECT_EQ(layers().currentLayer(), c.expectedCurrent);
+        for (int i = 1; i < layers().layerCount(); ++i)
+            EXPECT_EQ(layers().layer(i).mask, i == c.expectedMask) << i;
+        EXPECT_EQ(form->imvLayers()->selectedRows(), QList<int>{c.expectedCurrent});
+        closeEditor();
+    }
+}
+
+TEST_F(EditorLayersUiTest, EventsOtherThanMovedAndResizedOnlyShowTheRectangle)
+{
+    const PageView::LayerEvent events[] = {
+        PageView::LayerEvent::Rotating,    PageView::LayerEvent::Rotated,
+        PageView::LayerEvent::Moving,      PageView::LayerEvent::Resizing,
+        PageView::LayerEvent::BeginMoving, PageView::LayerEvent::BeginResizing};
+    openPage();
+    addPictureLayer(kPictureSize, Qt::red, {0, 0});
+    // Half off the page: only Moved and Resized would bring it back.
+    layers().layer(1).position = QPoint(350, -20);
+    QLabel* status = child<QLabel>(QStringLiteral("sbMainPanel1"));
+    for (const PageView::LayerEvent event : events) {
+        SCOPED_TRACE(static_cast<int>(event));
+        status->clear();
+
+        view().notifyLayer(1, event);
+
+        EXPECT_EQ(status->text(), QStringLiteral("Rectangle: (x=350, y=-20, w=100 ,h=50)"));
+        EXPECT_EQ(layers().layer(1).position, QPoint(350, -20));
+    }
+}
+
+TEST_F(EditorLayersUiTest, ComingBackToTheWindowPutsTheViewIntoLayerMode)
+{
+    openPage();
+    form->action(QStringLiteral("acPutBox"))->trigger();
+    ASSERT_FALSE(form->inLayerMode());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(WaitFor([&other] { return other.isActiveWindow(); }));
+
+    form->activateWindow();
+    ASSERT_TRUE(WaitFor([this] { return form->isActiveWindow(); }));
+
+    EXPECT_EQ(view().tool()->actionName(), QStringLiteral("acSelLayers"));
+    EXPECT_TRUE(form->action(QStringLiteral("acSelLayers"))->isChecked());
+    EXPECT_FALSE(form->action(QStringLiteral("acPutBox"))->isChecked());
 }
