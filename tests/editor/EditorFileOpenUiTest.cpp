@@ -4,6 +4,7 @@
 
 #include "editor/core/PageList.h"
 #include "editor/ui/FaxNumberBox.h"
+#include "editor/ui/OpenPictureDialog.h"
 #include "editor/ui/PageThumbnailModel.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
@@ -164,6 +165,7 @@ TEST_F(EditorFileOpenUiTest, TheOpenDialogItselfOffersTheDocumentKinds)
     WriteTestTiff(chosen, MixedDocument());
     TFaxEditForm& editor = openEditor(QString());
     QStringList filters;
+    bool withPreview = false;
     QTimer answer;
     answer.setInterval(20);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -172,6 +174,7 @@ TEST_F(EditorFileOpenUiTest, TheOpenDialogItselfOffersTheDocumentKinds)
             return;
         answer.stop();
         filters = dialog->nameFilters();
+        withPreview = qobject_cast<OpenPictureDialog*>(dialog) != nullptr;
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         QTest::keyClicks(name, chosen);
@@ -181,6 +184,7 @@ TEST_F(EditorFileOpenUiTest, TheOpenDialogItselfOffersTheDocumentKinds)
 
     editor.action(QStringLiteral("acFileOpen"))->trigger();
 
+    EXPECT_TRUE(withPreview) << "the same dialog with a preview as Load Layer";
     ASSERT_EQ(filters.size(), 2);
     EXPECT_TRUE(filters[0].contains(QStringLiteral("*.tiff"))) << filters[0].toStdString();
     EXPECT_EQ(filters[1], QStringLiteral("All files (*)"));
