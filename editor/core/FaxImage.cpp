@@ -156,18 +156,20 @@ struct PageStrips
     uint32_t rowsPerStrip = 0;
 };
 
-// A page still showing the strips it was read from takes them as they are;
-// they were decoded once (when read, or here if not yet) so that damaged data
-// is refused rather than sent, and strips the decoder had to patch up (rows
-// cut short) are encoded afresh from what the page shows. Any other page is
-// encoded into one strip.
+// A page still showing the single strip it was read from takes it as it is;
+// it was decoded once (when read, or here if not yet) so that damaged data is
+// refused rather than sent, and a strip the decoder had to patch up (rows cut
+// short) is encoded afresh from what the page shows. A page stored in several
+// strips is encoded afresh too: fax servers want each page as one strip and
+// reformat (or refuse) anything else. Any other page is encoded into one
+// strip.
 Result<PageStrips> stripsOf(const Page& page)
 {
     if (const EncodedStrips* stored = page.encodedStrips()) {
         const Status decodable = page.decode();
         if (!decodable.ok())
             return Status::failure(tr("the page data is damaged (%1).").arg(decodable.text()));
-        if (page.encodedStripsAreSound())
+        if (stored->strips().size() == 1 && page.encodedStripsAreSound())
             return PageStrips{stored->strips(), static_cast<uint32_t>(stored->rowsPerStrip())};
     }
     Result<QByteArray> encoded = G4PageEncoder::encode(page.image());
