@@ -25,9 +25,6 @@ namespace {
 constexpr int kMinPort = 1;
 constexpr int kMaxPort = 65535;
 constexpr int kInitialPort = 25;
-constexpr int kMinOutputDpi = 100;
-constexpr int kMaxOutputDpi = 600;
-constexpr int kInitialOutputDpi = 300;
 // The history has no upper limit of its own; a negative count means the
 // same as 0 (no history), so the box starts at 0.
 constexpr int kMinHistoryCount = 0;
@@ -161,7 +158,8 @@ QGroupBox* TFaxOptionsForm::buildCommonGroup()
     cbOutputDPI = named<QCheckBox>(group, "cbOutputDPI");
     cbOutputDPI->setText(QStringLiteral("DPI of output faxs:"));
     cbOutputDPI->setChecked(true);
-    seOutputDPI = spinBox(group, "seOutputDPI", kMinOutputDpi, kMaxOutputDpi, kInitialOutputDpi);
+    seOutputDPI = spinBox(group, "seOutputDPI", TIni::kMinOutputDpi, TIni::kMaxOutputDpi,
+                          TIni::kDefaultOutputDpi);
     btClear = named<QPushButton>(group, "btClear");
     btClear->setText(QStringLiteral("Clear"));
     btClear->setAutoDefault(false);
