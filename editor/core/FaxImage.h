@@ -28,14 +28,13 @@ void ApplyFaxImageParameters(PageList& pages, const FaxImageOptions& options);
 // Writes all pages, in order, as one multi-page TIFF: one directory per page,
 // Group 4, 1 bit per sample, min-is-white, each page at its own resolution.
 // 1-bit pages are written as they are; a page of at most two colours is mapped
-// pixel for pixel (the darker colour black); any other page by a luminance
-// threshold. The pages themselves keep their colours. Writing is all or
-// nothing: the file is made under a temporary name beside the target and
-// renamed over it only when complete, so a failure leaves an existing file as
-// it was; the failure names the file and the reason. A page that still holds
-// the single Group 4 strip it was read from (and shows exactly it) is written
-// with that strip unchanged, after it was found to decode; every other page,
-// also one stored in several strips, is encoded into one strip. Pages are encoded on as many
-// threads as there are cores, then written in order.
+// pixel for pixel (the darker colour black); any other page is reduced by
+// ToFaxBilevel (print cut at middle grey, pictures and tints halftoned). The pages themselves keep
+// their colours. Writing is all or nothing: the file is made under a temporary name beside the
+// target and renamed over it only when complete, so a failure leaves an existing file as it was;
+// the failure names the file and the reason. A page that still holds the single Group 4 strip it
+// was read from (and shows exactly it) is written with that strip unchanged, after it was found to
+// decode; every other page, also one stored in several strips, is encoded into one strip. Pages are
+// encoded on as many threads as there are cores, then written in order.
 Status WriteFaxImage(const std::vector<Page>& pages, const QString& path);
 Status WriteFaxImage(const PageList& pages, const QString& path);
