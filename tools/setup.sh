@@ -11,6 +11,10 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xdg-utils python3-aiosmtpd openssl ghostscript
   qt6-image-formats-plugins
+  # tiffcheck, a fax server's own check of fax pages, judges the fax geometry
+  # in the tests; msmtp-mta satisfies its mail dependency without a listening
+  # mail daemon (the default, exim4, would listen on port 25).
+  msmtp-mta hylafax-server
 )
 # Tools only the benchmarks compare against (tools/bench.sh asks for them).
 read -r -a extra <<< "${QUILLON_EXTRA_PACKAGES:-}"

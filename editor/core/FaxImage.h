@@ -9,19 +9,43 @@
 
 class PageList;
 
-// The settings that shape the fax image ("ChangeOutputDPI", "OutputDPI").
+// The shape of the pages in the fax image ("FaxGeometry").
+enum class FaxGeometry {
+    // Every page keeps its own size and resolution (or takes outputDpi).
+    AsPages = 0,
+    // Fax fine and normal resolution: 204 dpi across and 196 or 98 down, on
+    // the 1728-pixel line of a fax, as a fax server sends a page unchanged.
+    Fine = 1,
+    Normal = 2,
+};
+
+// The settings that shape the fax image ("ChangeOutputDPI", "OutputDPI",
+// "FaxGeometry"); a fax geometry other than AsPages overrides the output
+// resolution.
 struct FaxImageOptions
 {
     bool changeOutputDpi = false;
     int outputDpi = 300;
+    FaxGeometry geometry = FaxGeometry::AsPages;
 };
+
+// The fax line: every page of a fax geometry is this many pixels wide.
+constexpr int kFaxLineWidth = 1728;
+constexpr int kFaxDpiAcross = 204;
+constexpr int kFaxFineDpiDown = 196;
+constexpr int kFaxNormalDpiDown = 98;
 
 // Sets every page's parameters for the fax image: CCITT Group 4, 1 bit per
 // sample, 1 sample per pixel. With changeOutputDpi every page is resampled to
 // outputDpi in both directions so that it keeps its physical size (a page
 // that only had its resolution relabelled would come out larger or smaller
 // than the sheet it was); otherwise every page keeps its own resolution.
-// Resampled pages keep their pixel format.
+// Resampled pages keep their pixel format. With a fax geometry every page is
+// resampled to 204 dpi across and 196 or 98 down, keeping its physical size,
+// reduced to black and white there (so that halftones are made at the
+// resolution they are sent at) and centred on the 1728-pixel line; a page
+// wider than the line is scaled down to it, keeping its proportions. A page
+// that already has that shape is left as it is.
 void ApplyFaxImageParameters(std::vector<Page>& pages, const FaxImageOptions& options);
 void ApplyFaxImageParameters(PageList& pages, const FaxImageOptions& options);
 
