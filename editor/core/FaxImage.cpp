@@ -33,6 +33,7 @@ namespace {
 // TIFF's PageNumber tag holds 16-bit numbers.
 constexpr size_t kMaxPages = std::numeric_limits<uint16_t>::max();
 const QString kTemporarySuffix = QStringLiteral(".XXXXXX.part");
+constexpr double kInchesPerMetre = 39.3700787;
 
 QString tr(const char* text)
 {
@@ -369,6 +370,19 @@ void ApplyFaxImageParameters(PageList& pages, const FaxImageOptions& options)
         applyToPage(page, options);
         pages.replace(i, std::move(page));
     }
+}
+
+QImage FaxPageImage(const Page& page, const FaxImageOptions& options)
+{
+    Page copy = page;
+    applyToPage(copy, options);
+    if (!copy.decode().ok() || copy.isNull())
+        return {};
+    QImage image = ToFaxBilevel(copy.image());
+    const PageParameters& parameters = copy.parameters();
+    image.setDotsPerMeterX(static_cast<int>(std::lround(parameters.dpiX * kInchesPerMetre)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(parameters.dpiY * kInchesPerMetre)));
+    return image;
 }
 
 Status WriteFaxImage(const std::vector<Page>& pages, const QString& path)

@@ -49,6 +49,13 @@ constexpr int kFaxNormalDpiDown = 98;
 void ApplyFaxImageParameters(std::vector<Page>& pages, const FaxImageOptions& options);
 void ApplyFaxImageParameters(PageList& pages, const FaxImageOptions& options);
 
+// The black and white page the fax image will carry for this page under these
+// options (resolution or fax geometry, halftones), as Format_Mono with index 0
+// white, at the resolution the fax image states; the page itself is not
+// changed. A null image when the page has no pixels. For a view that shows
+// the document as the recipient will get it.
+QImage FaxPageImage(const Page& page, const FaxImageOptions& options);
+
 // Writes all pages, in order, as one multi-page TIFF: one directory per page,
 // Group 4, 1 bit per sample, min-is-white, each page at its own resolution.
 // 1-bit pages are written as they are; a page of at most two colours is mapped

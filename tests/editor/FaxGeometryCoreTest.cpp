@@ -210,3 +210,52 @@ TEST(FaxGeometry, NarrowPageIsCentredOnTheLine)
 }
 
 } // namespace
+
+namespace {
+
+// What a view that shows the pages as a fax draws is what the fax image
+// carries, pixel for pixel, whatever shapes the pages.
+struct PreviewCase
+{
+    const char* name;
+    FaxImageOptions options;
+};
+
+class FaxPagePreview : public ::testing::TestWithParam<PreviewCase>
+{
+};
+
+TEST_P(FaxPagePreview, ShowsTheFaxImagePixels)
+{
+    const mixedpage::MixedPage mixed = mixedpage::make();
+    PageParameters parameters;
+    parameters.dpiX = mixedpage::kDpiX;
+    parameters.dpiY = mixedpage::kDpiY;
+    const Page page(mixed.image, parameters);
+    const QImage preview = FaxPageImage(page, GetParam().options);
+    ASSERT_EQ(preview.format(), QImage::Format_Mono);
+    EXPECT_EQ(page.image(), mixed.image); // the page itself is unchanged
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("fax.tif"));
+    std::vector<Page> pages{page};
+    ApplyFaxImageParameters(pages, GetParam().options);
+    ASSERT_TRUE(WriteFaxImage(pages, path).ok());
+    Result<std::vector<Page>> read = DocumentReaders::read(path);
+    ASSERT_TRUE(read.ok());
+    const Page& faxPage = read.value().at(0);
+    EXPECT_EQ(faxPage.image().convertToFormat(QImage::Format_RGB32),
+              preview.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(std::lround(preview.dotsPerMeterX() / kInchesPerMetre), faxPage.parameters().dpiX);
+    EXPECT_EQ(std::lround(preview.dotsPerMeterY() / kInchesPerMetre), faxPage.parameters().dpiY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, FaxPagePreview,
+    ::testing::Values(PreviewCase{"AsPages", {false, 300, FaxGeometry::AsPages}},
+                      PreviewCase{"OutputDpi", {true, 150, FaxGeometry::AsPages}},
+                      PreviewCase{"Fine", {false, 300, FaxGeometry::Fine}},
+                      PreviewCase{"Normal", {true, 150, FaxGeometry::Normal}}),
+    [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.name; });
+
+} // namespace
