@@ -15,6 +15,10 @@ packages=(
   # (printer-driver-cups-pdf), the job list through the CUPS API
   # (libcups2-dev) and reading the PDF that came out (poppler-utils).
   cups printer-driver-cups-pdf libcups2-dev poppler-utils
+  # tiffcheck, a fax server's own check of fax pages, judges the fax geometry
+  # in the tests; msmtp-mta satisfies its mail dependency without a listening
+  # mail daemon (the default, exim4, would listen on port 25).
+  msmtp-mta hylafax-server
 )
 # Tools only the benchmarks compare against (tools/bench.sh asks for them).
 read -r -a extra <<< "${QUILLON_EXTRA_PACKAGES:-}"

@@ -216,7 +216,8 @@ Status CliSender::writeFaxImage()
     }
     if (pages.empty())
         return Status::failure(m_texts.text(QStringLiteral("SSendFaxMessage2")));
-    ApplyFaxImageParameters(pages, {m_ini.ChangeOutputDPI, m_ini.OutputDPI});
+    ApplyFaxImageParameters(pages, {m_ini.ChangeOutputDPI, m_ini.OutputDPI,
+                                    static_cast<FaxGeometry>(m_ini.FaxGeometry)});
     m_faxImagePath = TempFolder::pathWithSeparator() + QStringLiteral("file_") +
                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
                      QStringLiteral(".tif");

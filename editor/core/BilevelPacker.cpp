@@ -130,6 +130,7 @@ BilevelPacker::BilevelPacker(const QImage& image, TwoColours rule, int threshold
 
 void BilevelPacker::prepareMono()
 {
+    m_bilevel = true;
     m_mode = m_image.format() == QImage::Format_Mono ? Mode::Mono : Mode::MonoLsb;
     const QVector<QRgb> table = m_image.colorTable();
     if (table.size() < 2)
@@ -177,6 +178,7 @@ void BilevelPacker::prepareLookup(TwoColours rule)
         if (std::find(colours.begin(), colours.end(), colour) == colours.end())
             colours.push_back(colour);
     }
+    m_bilevel = colours.size() <= 2;
     if (colours.size() != 2)
         return;
     const QRgb darker = darkerOf(colours[0], colours[1]);
@@ -194,6 +196,7 @@ void BilevelPacker::prepareRgb(TwoColours rule)
         return;
     const std::vector<QRgb> colours =
         firstColours(m_image, m_image.format() == QImage::Format_ARGB32);
+    m_bilevel = colours.size() <= 2;
     if (colours.size() == 2) {
         m_mode = Mode::RgbTwoColours;
         m_darker = darkerOf(colours[0], colours[1]);

@@ -32,6 +32,10 @@ public:
     // Writes packedBytesPerRow() bytes; bits past the width are 0 (white).
     void packRow(int y, uchar* out) const;
 
+    // Whether the image was 1-bit or had at most two colours and is mapped
+    // pixel for pixel (TwoColours::MapDarkerToBlack only).
+    bool isBilevel() const { return m_bilevel; }
+
     // The whole image as a Format_Mono image with index 0 white, 1 black.
     static QImage toMonoImage(const QImage& image, TwoColours rule, int threshold = kMiddleGrey);
 
@@ -48,6 +52,7 @@ private:
     Mode m_mode = Mode::Rgb;
     bool m_invert = false;
     bool m_allBlack = false;
+    bool m_bilevel = false;
     std::array<uchar, 256> m_black{};
     QRgb m_darker = 0;
 };

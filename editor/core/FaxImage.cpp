@@ -2,6 +2,7 @@
 
 #include "editor/core/BilevelPacker.h"
 #include "editor/core/DocumentReader.h"
+#include "editor/core/FaxBilevel.h"
 #include "editor/core/G4PageEncoder.h"
 #include "editor/core/Group4Layout.h"
 #include "editor/core/LayerStack.h"
@@ -32,6 +33,7 @@ namespace {
 // TIFF's PageNumber tag holds 16-bit numbers.
 constexpr size_t kMaxPages = std::numeric_limits<uint16_t>::max();
 const QString kTemporarySuffix = QStringLiteral(".XXXXXX.part");
+constexpr double kInchesPerMetre = 39.3700787;
 
 QString tr(const char* text)
 {
@@ -112,8 +114,100 @@ QSize outputSize(const Page& page, int outputDpi)
     return size;
 }
 
+int faxDpiDown(FaxGeometry geometry)
+{
+    return geometry == FaxGeometry::Normal ? kFaxNormalDpiDown : kFaxFineDpiDown;
+}
+
+// The page's size at fax resolution, its width brought down to the fax line
+// when it is wider (the height in proportion), or an invalid size when the
+// page cannot be measured or would grow beyond any page.
+QSize faxSize(const Page& page, FaxGeometry geometry)
+{
+    const PageParameters& parameters = page.parameters();
+    if (page.isNull() || parameters.dpiX <= 0 || parameters.dpiY <= 0)
+        return {};
+    double width = static_cast<double>(page.width()) * kFaxDpiAcross / parameters.dpiX;
+    double height = static_cast<double>(page.height()) * faxDpiDown(geometry) / parameters.dpiY;
+    if (width > kFaxLineWidth) {
+        height *= kFaxLineWidth / width;
+        width = kFaxLineWidth;
+    }
+    // Rows are cut, not rounded: a page must never come out longer than its
+    // sheet, or a fax server takes an A4 page (3508 rows at 300 dpi, a hair
+    // over 297 mm) for a longer one and resizes it.
+    constexpr double kRoundingSlack = 1e-6;
+    const QSize size(qMax(1, static_cast<int>(std::lround(width))),
+                     qMax(1, static_cast<int>(std::floor(height + kRoundingSlack))));
+    if (static_cast<qint64>(kFaxLineWidth) * size.height() > DocumentReader::kMaxPagePixels)
+        return {};
+    return size;
+}
+
+bool hasFaxShape(const Page& page, FaxGeometry geometry)
+{
+    const PageParameters& parameters = page.parameters();
+    return page.width() == kFaxLineWidth && parameters.dpiX == kFaxDpiAcross &&
+           parameters.dpiY == faxDpiDown(geometry);
+}
+
+// The page in black and white on the fax line: resampled in its own colours,
+// reduced there, then set in the middle of a white line.
+QImage onFaxLine(const QImage& image, QSize size)
+{
+    const QImage bilevel = ToFaxBilevel(resample(image, size));
+    QImage line(kFaxLineWidth, size.height(), QImage::Format_Mono);
+    if (bilevel.isNull() || line.isNull())
+        return {};
+    line.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    line.fill(0);
+    const int left = (kFaxLineWidth - size.width()) / 2;
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar* from = bilevel.constScanLine(y);
+        uchar* to = line.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            if (from[x >> 3] & (0x80 >> (x & 7))) {
+                const int at = x + left;
+                to[at >> 3] |= static_cast<uchar>(0x80 >> (at & 7));
+            }
+        }
+    }
+    return line;
+}
+
+// Brings a page to the fax geometry; false when it cannot be (no pixels,
+// no resolution, absurd size), and then the page stays as it is.
+bool applyGeometry(Page& page, PageParameters& parameters, FaxGeometry geometry)
+{
+    if (hasFaxShape(page, geometry) || !page.decode().ok())
+        return hasFaxShape(page, geometry);
+    const QSize size = faxSize(page, geometry);
+    if (!size.isValid())
+        return false;
+    const QImage line = onFaxLine(page.image(), size);
+    if (line.isNull())
+        return false;
+    page = Page(line, parameters);
+    parameters = page.parameters();
+    parameters.dpiX = kFaxDpiAcross;
+    parameters.dpiY = faxDpiDown(geometry);
+    return true;
+}
+
 void applyToPage(Page& page, const FaxImageOptions& options)
 {
+    if (options.geometry != FaxGeometry::AsPages) {
+        PageParameters parameters = std::as_const(page).parameters();
+        if (applyGeometry(page, parameters, options.geometry)) {
+            parameters.compression = PageParameters::kCompressionCcittG4;
+            parameters.bitsPerSample = 1;
+            parameters.samplesPerPixel = 1;
+            parameters.photometric = PageParameters::kPhotometricMinIsWhite;
+            // A page already in shape keeps its stored strips.
+            page.setParameters(std::move(parameters));
+            return;
+        }
+    }
     PageParameters parameters = std::as_const(page).parameters();
     const bool otherResolution =
         parameters.dpiX != options.outputDpi || parameters.dpiY != options.outputDpi;
@@ -156,18 +250,20 @@ struct PageStrips
     uint32_t rowsPerStrip = 0;
 };
 
-// A page still showing the strips it was read from takes them as they are;
-// they were decoded once (when read, or here if not yet) so that damaged data
-// is refused rather than sent, and strips the decoder had to patch up (rows
-// cut short) are encoded afresh from what the page shows. Any other page is
-// encoded into one strip.
+// A page still showing the single strip it was read from takes it as it is;
+// it was decoded once (when read, or here if not yet) so that damaged data is
+// refused rather than sent, and a strip the decoder had to patch up (rows cut
+// short) is encoded afresh from what the page shows. A page stored in several
+// strips is encoded afresh too: fax servers want each page as one strip and
+// reformat (or refuse) anything else. Any other page is encoded into one
+// strip.
 Result<PageStrips> stripsOf(const Page& page)
 {
     if (const EncodedStrips* stored = page.encodedStrips()) {
         const Status decodable = page.decode();
         if (!decodable.ok())
             return Status::failure(tr("the page data is damaged (%1).").arg(decodable.text()));
-        if (page.encodedStripsAreSound())
+        if (stored->strips().size() == 1 && page.encodedStripsAreSound())
             return PageStrips{stored->strips(), static_cast<uint32_t>(stored->rowsPerStrip())};
     }
     Result<QByteArray> encoded = G4PageEncoder::encode(page.image());
@@ -274,6 +370,19 @@ void ApplyFaxImageParameters(PageList& pages, const FaxImageOptions& options)
         applyToPage(page, options);
         pages.replace(i, std::move(page));
     }
+}
+
+QImage FaxPageImage(const Page& page, const FaxImageOptions& options)
+{
+    Page copy = page;
+    applyToPage(copy, options);
+    if (!copy.decode().ok() || copy.isNull())
+        return {};
+    QImage image = ToFaxBilevel(copy.image());
+    const PageParameters& parameters = copy.parameters();
+    image.setDotsPerMeterX(static_cast<int>(std::lround(parameters.dpiX * kInchesPerMetre)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(parameters.dpiY * kInchesPerMetre)));
+    return image;
 }
 
 Status WriteFaxImage(const std::vector<Page>& pages, const QString& path)

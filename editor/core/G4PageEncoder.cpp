@@ -1,6 +1,7 @@
 #include "editor/core/G4PageEncoder.h"
 
 #include "editor/core/BilevelPacker.h"
+#include "editor/core/FaxBilevel.h"
 #include "editor/core/Group4Layout.h"
 #include "editor/core/MemoryTiff.h"
 #include "editor/core/TiffHandle.h"
@@ -18,8 +19,9 @@ QString tr(const char* text)
     return QCoreApplication::translate("G4PageEncoder", text);
 }
 
-bool writePage(TIFF* tiff, const QImage& image)
+bool writePage(TIFF* tiff, const QImage& page)
 {
+    const QImage image = page.depth() == 1 ? page : ToFaxBilevel(page);
     const BilevelPacker packer(image, BilevelPacker::TwoColours::MapDarkerToBlack);
     const size_t rowBytes = static_cast<size_t>(packer.packedBytesPerRow());
     std::vector<uchar> strip(rowBytes * static_cast<size_t>(packer.height()));

@@ -6,8 +6,8 @@
 #include <QImage>
 
 // Encodes one page image as CCITT Group 4 data (T.6, rows most significant
-// bit first, 1 = black), reduced to black and white by BilevelPacker with its
-// two-colour rule. The result is the raw strip of a one-strip TIFF page, so a
+// bit first, 1 = black), reduced to black and white by ToFaxBilevel (text
+// cut, pictures and tints halftoned). The result is the raw strip of a one-strip TIFF page, so a
 // document's pages can be encoded side by side on several threads and then
 // written one after another. Safe to call from any thread.
 class G4PageEncoder

@@ -651,7 +651,8 @@ void TFaxEditForm::acFileSaveExecute()
         // The document itself keeps its pages as they are; the fax settings
         // shape only what is written.
         std::vector<Page> pages = FPages->pages();
-        ApplyFaxImageParameters(pages, {Settings().ChangeOutputDPI, Settings().OutputDPI});
+        ApplyFaxImageParameters(pages, {Settings().ChangeOutputDPI, Settings().OutputDPI,
+                                        static_cast<FaxGeometry>(Settings().FaxGeometry)});
         const Status written = WriteFaxImage(pages, fileName);
         if (!written.ok())
             m_host.prompter().showError(written.text());

@@ -128,7 +128,8 @@ bool SendFaxCommand::writeFaxImage()
     // The output resolution is a matter of the fax image alone: the document
     // keeps its pages as they are, also for a later attempt after a failure.
     std::vector<Page> pages = m_host.pages().pages();
-    ApplyFaxImageParameters(pages, {settings.ChangeOutputDPI, settings.OutputDPI});
+    ApplyFaxImageParameters(pages, {settings.ChangeOutputDPI, settings.OutputDPI,
+                                    static_cast<FaxGeometry>(settings.FaxGeometry)});
     const Status written = WriteFaxImage(pages, path);
     if (!written.ok()) {
         m_host.prompter().showError(written.text());

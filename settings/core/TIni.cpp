@@ -31,7 +31,6 @@ constexpr int kDefaultSmtpPort = 25;
 constexpr int kDefaultSmtpSslPort = 465;
 constexpr int kDefaultLanguageId = 1033; // English (United States)
 constexpr int kDefaultPassMode = 1;      // "Strong": the digest binds the fax file
-constexpr int kDefaultOutputDpi = 300;
 constexpr int kDefaultPenWidth = 1;
 constexpr quint32 kDefaultPenColor = 0xFFFFFF;   // white
 constexpr quint32 kDefaultBrushColor = 0x800000; // navy (0x00BBGGRR)
@@ -47,6 +46,16 @@ constexpr int kEscapeDigits = 2;
 
 // The settings hold the SMTP password, so only the owner may read the file.
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A value only the dialogs' ranges can give: anything else was typed into the
+// file by hand and reads as the default, as a malformed number does, rather
+// than making a page of a few pixels or one of gigabytes.
+int readIntegerWithin(const IniFile& source, const QString& section, const QString& key,
+                      int defaultValue, int lowest, int highest)
+{
+    const int value = source.readInteger(section, key, defaultValue);
+    return value >= lowest && value <= highest ? value : defaultValue;
+}
 
 QString hexByte(uchar byte)
 {
@@ -188,8 +197,11 @@ void TIni::ReadCommon(const IniFile& source)
     EMailSendMethod =
         static_cast<quint8>(source.readInteger(section, QStringLiteral("EMailSendMethod"), 0));
     LanguageID = source.readInteger(section, QStringLiteral("LanguageID"), kDefaultLanguageId);
-    OutputDPI = source.readInteger(section, QStringLiteral("OutputDPI"), kDefaultOutputDpi);
+    OutputDPI = readIntegerWithin(source, section, QStringLiteral("OutputDPI"), kDefaultOutputDpi,
+                                  kMinOutputDpi, kMaxOutputDpi);
     ChangeOutputDPI = source.readBool(section, QStringLiteral("ChangeOutputDPI"), false);
+    FaxGeometry = readIntegerWithin(source, section, QStringLiteral("FaxGeometry"),
+                                    kFaxGeometryAsPages, kFaxGeometryAsPages, kFaxGeometryNormal);
     MakeCopyToPrinter = source.readBool(section, QStringLiteral("MakeCopyToPrinter"), false);
 }
 
@@ -250,6 +262,7 @@ void TIni::WriteCommon(IniFile& target) const
     target.writeInteger(section, QStringLiteral("LanguageID"), LanguageID);
     target.writeInteger(section, QStringLiteral("OutputDPI"), OutputDPI);
     target.writeBool(section, QStringLiteral("ChangeOutputDPI"), ChangeOutputDPI);
+    target.writeInteger(section, QStringLiteral("FaxGeometry"), FaxGeometry);
     target.writeBool(section, QStringLiteral("MakeCopyToPrinter"), MakeCopyToPrinter);
     WriteDefaultPrinter(target);
 }

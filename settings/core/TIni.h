@@ -16,6 +16,13 @@ class PrinterService;
 class TIni
 {
 public:
+    // What the options dialog offers for OutputDPI; a value outside it that
+    // stands in the file reads as the default, as a malformed number does.
+    static constexpr int kMinOutputDpi = 100;
+    static constexpr int kMaxOutputDpi = 600;
+    static constexpr int kDefaultOutputDpi = 300;
+    enum FaxGeometryValue { kFaxGeometryAsPages = 0, kFaxGeometryFine = 1, kFaxGeometryNormal = 2 };
+
     // printers may be null: then the process has no printer to remember, and
     // a save leaves the stored "DefaultPrinter" as it is.
     explicit TIni(PrinterService* printers = nullptr);
@@ -71,6 +78,11 @@ public:
     // Common
     int OutputDPI = 0;
     bool ChangeOutputDPI = false;
+    // The fax geometry of the fax image: kFaxGeometryAsPages leaves the pages'
+    // own shape (then OutputDPI applies), kFaxGeometryFine and
+    // kFaxGeometryNormal make every page a 1728-pixel fax line at 204 x 196 or
+    // 204 x 98 dpi.
+    int FaxGeometry = 0;
     // Draw; colours are 0x00BBGGRR
     int BrushStyle = 0;
     int PenWidth = 0;

@@ -25,9 +25,6 @@ namespace {
 constexpr int kMinPort = 1;
 constexpr int kMaxPort = 65535;
 constexpr int kInitialPort = 25;
-constexpr int kMinOutputDpi = 100;
-constexpr int kMaxOutputDpi = 600;
-constexpr int kInitialOutputDpi = 300;
 // The history has no upper limit of its own; a negative count means the
 // same as 0 (no history), so the box starts at 0.
 constexpr int kMinHistoryCount = 0;
@@ -161,7 +158,12 @@ QGroupBox* TFaxOptionsForm::buildCommonGroup()
     cbOutputDPI = named<QCheckBox>(group, "cbOutputDPI");
     cbOutputDPI->setText(QStringLiteral("DPI of output faxs:"));
     cbOutputDPI->setChecked(true);
-    seOutputDPI = spinBox(group, "seOutputDPI", kMinOutputDpi, kMaxOutputDpi, kInitialOutputDpi);
+    seOutputDPI = spinBox(group, "seOutputDPI", TIni::kMinOutputDpi, TIni::kMaxOutputDpi,
+                          TIni::kDefaultOutputDpi);
+    cbFaxGeometry = named<QComboBox>(group, "cbFaxGeometry");
+    cbFaxGeometry->addItems({QStringLiteral("As the pages are"),
+                             QStringLiteral("Fax, fine (204 x 196 dpi)"),
+                             QStringLiteral("Fax, normal (204 x 98 dpi)")});
     btClear = named<QPushButton>(group, "btClear");
     btClear->setText(QStringLiteral("Clear"));
     btClear->setAutoDefault(false);
@@ -169,6 +171,7 @@ QGroupBox* TFaxOptionsForm::buildCommonGroup()
     form->addRow(label(group, "lbHistoryCount", "Save out phones history (count):", seHistoryCount),
                  seHistoryCount);
     form->addRow(cbOutputDPI, seOutputDPI);
+    form->addRow(label(group, "lbFaxGeometry", "Fax pages:", cbFaxGeometry), cbFaxGeometry);
     form->addRow(label(group, "lbClear", "Clear out phones history:", btClear), btClear);
     return group;
 }
@@ -224,6 +227,7 @@ void TFaxOptionsForm::CopyIn()
     seOutputDPI->setValue(s.OutputDPI);
     cbOutputDPI->setChecked(s.ChangeOutputDPI);
     cbOutputDPIClick();
+    selectItem(cbFaxGeometry, s.FaxGeometry);
 }
 
 void TFaxOptionsForm::CopyOut()
@@ -256,6 +260,8 @@ void TFaxOptionsForm::CopyOut()
         s.PassMode = cbPassMode->currentIndex();
     s.OutputDPI = seOutputDPI->value();
     s.ChangeOutputDPI = cbOutputDPI->isChecked();
+    if (cbFaxGeometry->currentIndex() >= 0)
+        s.FaxGeometry = cbFaxGeometry->currentIndex();
 }
 
 void TFaxOptionsForm::showEvent(QShowEvent* event)

@@ -50,6 +50,7 @@ public:
     QSpinBox* seHistoryCount = nullptr;
     QCheckBox* cbOutputDPI = nullptr;
     QSpinBox* seOutputDPI = nullptr;
+    QComboBox* cbFaxGeometry = nullptr;
     QPushButton* btClear = nullptr;
     QPushButton* btOK = nullptr;
     QPushButton* btCancel = nullptr;

@@ -215,7 +215,7 @@ QWidget* TFaxStartConfigForm::buildEmailServer2Page()
 QWidget* TFaxStartConfigForm::buildFinishPage()
 {
     QFormLayout* form = nullptr;
-    return page(
+    QWidget* result = page(
         kFinish,
         [](QWidget* p) {
             return heading(p, "Label4",
@@ -223,6 +223,14 @@ QWidget* TFaxStartConfigForm::buildFinishPage()
                            "Open any document and print it to \"Fax Printer\"!");
         },
         form);
+    // The fax geometry is asked here because a fax server that receives pages
+    // of another shape resizes them, which the user should decide on once.
+    cbFaxGeometry = named<QComboBox>(result, "cbFaxGeometry");
+    cbFaxGeometry->addItems({QStringLiteral("As the pages are"),
+                             QStringLiteral("Fax, fine (204 x 196 dpi)"),
+                             QStringLiteral("Fax, normal (204 x 98 dpi)")});
+    form->addRow(label(result, "lbFaxGeometry", "Fax pages:", cbFaxGeometry), cbFaxGeometry);
+    return result;
 }
 
 QLayout* TFaxStartConfigForm::buildButtons()
@@ -300,6 +308,7 @@ void TFaxStartConfigForm::FillFromSettings()
     edReplyAddress->setText(s.ReplyAddress);
     const int relay = s.EMailSendMethod;
     cbEMailSendMethod->setCurrentIndex(relay < cbEMailSendMethod->count() ? relay : -1);
+    cbFaxGeometry->setCurrentIndex(s.FaxGeometry);
     // Last: a change runs the handler, which shows the port of the SSL setting.
     cbEMailServerRequreSSL->setChecked(s.EMailServerRequreSSL);
 }
@@ -328,6 +337,8 @@ void TFaxStartConfigForm::StoreToSettings()
         s.EMailSendMethod = static_cast<quint8>(cbEMailSendMethod->currentIndex());
     s.EMailServerRequreSSL = ssl;
     s.LanguageID = LanguageManager::instance().currentLanguage();
+    if (cbFaxGeometry->currentIndex() >= 0)
+        s.FaxGeometry = cbFaxGeometry->currentIndex();
 }
 
 void TFaxStartConfigForm::ImportText(const QStringList& lines)
@@ -388,6 +399,7 @@ void TFaxStartConfigForm::NBPageChanged()
 void TFaxStartConfigForm::ComboBox1Change(int index)
 {
     const int relay = cbEMailSendMethod->currentIndex();
+    const int geometry = cbFaxGeometry->currentIndex();
     LanguageManager& languages = LanguageManager::instance();
     const Status switched = languages.setCurrentLanguage(ComboBox1->itemData(index).toInt());
     if (!switched.ok()) {
@@ -397,6 +409,7 @@ void TFaxStartConfigForm::ComboBox1Change(int index)
     if (m_settings.LanguageID != languages.currentLanguage())
         m_settings.LanguageID = languages.currentLanguage();
     cbEMailSendMethod->setCurrentIndex(relay);
+    cbFaxGeometry->setCurrentIndex(geometry);
 }
 
 void TFaxStartConfigForm::cbEMailAuthClick()

@@ -51,6 +51,8 @@ public:
     QLineEdit* edEMailName = nullptr;
     QLabel* lbEMailPass = nullptr;
     QLineEdit* edEMailPass = nullptr;
+    // The shape of the fax pages ("FaxGeometry"), offered on the last page.
+    QComboBox* cbFaxGeometry = nullptr;
     QPushButton* btFromText = nullptr;
     QPushButton* btPrev = nullptr;
     QPushButton* btNext = nullptr;

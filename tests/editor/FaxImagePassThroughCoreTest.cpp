@@ -113,8 +113,11 @@ struct StorageCase
     bool minIsBlack;
     uint16_t fillOrder;
     uint32_t rowsPerStrip;
-    // Whether the page's strips can go into the fax image as they are.
+    // Whether the page keeps the strips it was read from.
     bool keepsStrips;
+    // Whether they go into the fax image as they are: only a page of one
+    // strip does, since fax servers want every page as a single strip.
+    bool passesThrough;
 };
 
 class G4StorageTest : public FaxImagePassThroughTest,
@@ -140,13 +143,14 @@ TEST_P(G4StorageTest, PassesStripsThroughOnlyWhereTheyFitAndKeepsEveryPixel)
 
     const std::vector<StoredPage> out = storedPages(file("out.tif"));
     ASSERT_EQ(out.size(), 1u);
-    if (c.keepsStrips) {
+    if (c.passesThrough) {
         const std::vector<StoredPage> in = storedPages(file("in.tif"));
         EXPECT_EQ(out[0].rowsPerStrip, c.rowsPerStrip);
         EXPECT_EQ(out[0].strips, in[0].strips);
     } else {
         // Encoded afresh: one strip, 0 = white, usual bit order.
         EXPECT_EQ(out[0].strips.size(), 1u);
+        EXPECT_EQ(out[0].rowsPerStrip, static_cast<uint32_t>(kHeight));
     }
     const std::vector<Page> back = readAll(file("out.tif"));
     ASSERT_EQ(back.size(), 1u);
@@ -155,11 +159,12 @@ TEST_P(G4StorageTest, PassesStripsThroughOnlyWhereTheyFitAndKeepsEveryPixel)
 
 INSTANTIATE_TEST_SUITE_P(
     Storage, G4StorageTest,
-    ::testing::Values(StorageCase{"OneStrip", false, FILLORDER_MSB2LSB, kHeight, true},
-                      StorageCase{"ManyStrips", false, FILLORDER_MSB2LSB, 64, true},
-                      StorageCase{"OddLastStrip", false, FILLORDER_MSB2LSB, 150, true},
-                      StorageCase{"MinIsBlack", true, FILLORDER_MSB2LSB, kHeight, false},
-                      StorageCase{"ReversedBits", false, FILLORDER_LSB2MSB, 64, false}),
+    ::testing::Values(StorageCase{"OneStrip", false, FILLORDER_MSB2LSB, kHeight, true, true},
+                      StorageCase{"ManyStrips", false, FILLORDER_MSB2LSB, 64, true, false},
+                      StorageCase{"RowPerStrip", false, FILLORDER_MSB2LSB, 1, true, false},
+                      StorageCase{"OddLastStrip", false, FILLORDER_MSB2LSB, 150, true, false},
+                      StorageCase{"MinIsBlack", true, FILLORDER_MSB2LSB, kHeight, false, false},
+                      StorageCase{"ReversedBits", false, FILLORDER_LSB2MSB, 64, false, false}),
     [](const ::testing::TestParamInfo<StorageCase>& info) { return info.param.name; });
 
 TEST_F(FaxImagePassThroughTest, EditedPagesAreEncodedFromWhatTheyShow)

@@ -1,4 +1,5 @@
 #include "editor/core/FaxImage.h"
+#include "editor/core/FaxBilevel.h"
 #include "editor/core/PageList.h"
 #include "editor/core/TiffDocumentReader.h"
 #include "tests/editor/TiffFilesCoreTest.h"
@@ -43,6 +44,9 @@ QImage expectedBlackAndWhite(const QImage& image)
                 colours.append(c);
         }
     }
+    // Pages of more colours are halftoned (their own tests judge how).
+    if (colours.size() > 2)
+        return ToFaxBilevel(image).convertToFormat(QImage::Format_RGB32);
     const bool twoColours = colours.size() == 2;
     const QRgb darker =
         twoColours && luminance(colours[1]) < luminance(colours[0]) ? colours[1] : colours.value(0);

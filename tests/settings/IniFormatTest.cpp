@@ -55,6 +55,44 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{"Fraction", "25.5", 25}),
     [](const testing::TestParamInfo<IntegerCase>& info) { return info.param.name; });
 
+// Keys whose values only come from a choice in the dialogs: what the dialogs
+// cannot give reads as the key's default, like a malformed number.
+struct RangedCase
+{
+    const char* name;
+    const char* line;
+    int TIni::*field;
+    int expected;
+};
+
+class RangedValue : public testing::TestWithParam<RangedCase>
+{
+};
+
+TEST_P(RangedValue, ReadsAsDefaultOutsideTheDialogsRange)
+{
+    const TIni ini = loadedFromFile(QByteArray("[Common]\n") + GetParam().line + "\n");
+    EXPECT_EQ(ini.*(GetParam().field), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, RangedValue,
+    testing::Values(RangedCase{"DpiLowest", "OutputDPI=100", &TIni::OutputDPI, 100},
+                    RangedCase{"DpiHighest", "OutputDPI=600", &TIni::OutputDPI, 600},
+                    RangedCase{"DpiFax", "OutputDPI=$C8", &TIni::OutputDPI, 200},
+                    RangedCase{"DpiZero", "OutputDPI=0", &TIni::OutputDPI, 300},
+                    RangedCase{"DpiNegative", "OutputDPI=-200", &TIni::OutputDPI, 300},
+                    RangedCase{"DpiOne", "OutputDPI=1", &TIni::OutputDPI, 300},
+                    RangedCase{"DpiJustBelow", "OutputDPI=99", &TIni::OutputDPI, 300},
+                    RangedCase{"DpiJustAbove", "OutputDPI=601", &TIni::OutputDPI, 300},
+                    RangedCase{"Dpi2400", "OutputDPI=2400", &TIni::OutputDPI, 300},
+                    RangedCase{"DpiAllBits", "OutputDPI=$FFFFFFFF", &TIni::OutputDPI, 300},
+                    RangedCase{"GeometryFine", "FaxGeometry=1", &TIni::FaxGeometry, 1},
+                    RangedCase{"GeometryNormal", "FaxGeometry=2", &TIni::FaxGeometry, 2},
+                    RangedCase{"GeometryThree", "FaxGeometry=3", &TIni::FaxGeometry, 0},
+                    RangedCase{"GeometryNegative", "FaxGeometry=-1", &TIni::FaxGeometry, 0}),
+    [](const testing::TestParamInfo<RangedCase>& info) { return info.param.name; });
+
 TEST(BooleanValue, IsAnIntegerThatIsTrueWhenNotZero)
 {
     const struct

@@ -162,6 +162,7 @@ TEST(OptionsCopyOut, UntouchedDialogKeepsEverySetting)
     settings.PassMode = 1;
     settings.OutputDPI = 200;
     settings.ChangeOutputDPI = true;
+    settings.FaxGeometry = TIni::kFaxGeometryFine;
     const TIni before = settings;
 
     TFaxOptionsForm form(settings);
@@ -182,6 +183,7 @@ TEST(OptionsCopyOut, UntouchedDialogKeepsEverySetting)
     EXPECT_EQ(settings.PassMode, 1);
     EXPECT_EQ(settings.OutputDPI, 200);
     EXPECT_TRUE(settings.ChangeOutputDPI);
+    EXPECT_EQ(settings.FaxGeometry, TIni::kFaxGeometryFine);
 }
 
 TEST(OptionsCopyOut, ControlsGoToTheirSettings)
@@ -201,7 +203,9 @@ TEST(OptionsCopyOut, ControlsGoToTheirSettings)
     form.cbPassMode->setCurrentIndex(0);
     form.cbOutputDPI->setChecked(true);
     form.seOutputDPI->setValue(150);
+    form.cbFaxGeometry->setCurrentIndex(2);
     form.CopyOut();
+    EXPECT_EQ(settings.FaxGeometry, TIni::kFaxGeometryNormal);
 
     EXPECT_EQ(settings.EMailName, "n");
     EXPECT_EQ(settings.EMailServer, "s");

@@ -35,6 +35,7 @@ const QByteArray kNewFileText = "[EMAIL]\n"
                                 "LanguageID=1033\n"
                                 "OutputDPI=300\n"
                                 "ChangeOutputDPI=0\n"
+                                "FaxGeometry=0\n"
                                 "MakeCopyToPrinter=0\n"
                                 "DefaultPrinter=\n"
                                 "[Info]\n"
@@ -76,6 +77,7 @@ void expectDefaults(const TIni& ini)
     EXPECT_EQ(ini.PassMode, 1);
     EXPECT_EQ(ini.OutputDPI, 300);
     EXPECT_FALSE(ini.ChangeOutputDPI);
+    EXPECT_EQ(ini.FaxGeometry, 0);
     EXPECT_EQ(ini.BrushStyle, 0);
     EXPECT_EQ(ini.PenWidth, 1);
     EXPECT_EQ(ini.PenColor, 0xFFFFFFu);
@@ -123,6 +125,7 @@ TIni everyFieldChanged()
     ini.PassMode = 0;
     ini.OutputDPI = 200;
     ini.ChangeOutputDPI = true;
+    ini.FaxGeometry = TIni::kFaxGeometryNormal;
     ini.BrushStyle = 3;
     ini.PenWidth = 4;
     ini.PenColor = 0xFF000005u; // a system colour: all 32 bits must survive
@@ -213,6 +216,7 @@ TEST_F(SettingsFile, EveryFieldSurvivesSaveAndLoad)
     EXPECT_EQ(loaded.PassMode, saved.PassMode);
     EXPECT_EQ(loaded.OutputDPI, saved.OutputDPI);
     EXPECT_EQ(loaded.ChangeOutputDPI, saved.ChangeOutputDPI);
+    EXPECT_EQ(loaded.FaxGeometry, saved.FaxGeometry);
     EXPECT_EQ(loaded.BrushStyle, saved.BrushStyle);
     EXPECT_EQ(loaded.PenWidth, saved.PenWidth);
     EXPECT_EQ(loaded.PenColor, saved.PenColor);
@@ -272,6 +276,7 @@ TEST_F(SettingsFile, SaveUpdatesInPlaceAndKeepsForeignLines)
                                 "LanguageID=1033\n"
                                 "OutputDPI=300\n"
                                 "ChangeOutputDPI=0\n"
+                                "FaxGeometry=0\n"
                                 "MakeCopyToPrinter=0\n"
                                 "DefaultPrinter=\n"
                                 "\n"

@@ -101,8 +101,14 @@ TEST(WizardRun, NextOnFinishStoresTheControls)
     wizard.edEMailName->setText("n");
     wizard.edEMailPass->setText("p");
     wizard.seEMailServerPort->setValue(2525);
-    for (int step = 0; step < 5; ++step)
+    for (int step = 0; step < 4; ++step)
         wizard.btNext->click();
+    // The last page offers the shape of the fax pages.
+    ASSERT_EQ(wizard.ActivePageName(), "Finish");
+    EXPECT_TRUE(wizard.cbFaxGeometry->isVisible());
+    EXPECT_EQ(wizard.cbFaxGeometry->currentIndex(), 0);
+    wizard.cbFaxGeometry->setCurrentIndex(2);
+    wizard.btNext->click();
 
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     EXPECT_EQ(settings.CardName, "900");
@@ -118,6 +124,7 @@ TEST(WizardRun, NextOnFinishStoresTheControls)
     EXPECT_EQ(settings.CardPasswordHash, "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(settings.LanguageID, LanguageManager::instance().currentLanguage());
     EXPECT_EQ(settings.LastFaxNumbers, QStringList{"55"});
+    EXPECT_EQ(settings.FaxGeometry, TIni::kFaxGeometryNormal);
 }
 
 TEST(WizardRun, NewPinIsStoredAsItsDigest)
@@ -264,6 +271,7 @@ TEST(WizardLanguage, SwitchRetranslatesAtOnceAndKeepsTheRelay)
     EXPECT_EQ(wizard.ComboBox1->itemText(1), QString::fromUtf8("Русский"));
     EXPECT_EQ(wizard.ComboBox1->currentIndex(), 0);
     wizard.cbEMailSendMethod->setCurrentIndex(2);
+    wizard.cbFaxGeometry->setCurrentIndex(1);
 
     wizard.ComboBox1->setCurrentIndex(1);
     wizard.ComboBox1Change(1);
@@ -272,6 +280,9 @@ TEST(WizardLanguage, SwitchRetranslatesAtOnceAndKeepsTheRelay)
     EXPECT_EQ(wizard.btNext->text(), QString::fromUtf8("Далее"));
     EXPECT_EQ(wizard.cbEMailSendMethod->itemText(2), QString::fromUtf8("Почтовый клиент (файл)"));
     EXPECT_EQ(wizard.cbEMailSendMethod->currentIndex(), 2);
+    EXPECT_EQ(wizard.cbFaxGeometry->itemText(1),
+              QString::fromUtf8("Факс, высокое (204 x 196 точек/дюйм)"));
+    EXPECT_EQ(wizard.cbFaxGeometry->currentIndex(), 1);
 
     // Later messages speak the new language too.
     prompter.queue(Prompter::Answer::No);

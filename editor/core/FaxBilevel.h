@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+
+#include <vector>
+
+// Reduces a page to the black and white the fax carries, as a Format_Mono
+// image (index 0 white, 1 black) of the same size and resolution.
+//
+// A 1-bit page stays as it is, and a page of at most two colours is mapped
+// pixel for pixel (the darker colour black). Any other page is a mix of text,
+// lines, tints and pictures, and no single rule suits all of them: cutting
+// everything at middle grey turns photographs and coloured areas into black
+// blobs, while dithering everything frays the edges of text. So the choice
+// is made for each pixel from its neighbourhood:
+//
+// - Near a strong edge (dark ink against light paper, or the reverse), a
+//   pixel that belongs to one of the two levels that meet there is cut at
+//   middle grey: glyphs and lines stay crisp, and so does the flat tint
+//   behind text on a coloured highlight.
+// - Everything else (photographs, grey ramps, tints away from text, and the
+//   soft middle of an edge inside a picture) is error-diffused. Diffusion
+//   keeps the local mean tone at fax resolution where any ordered screen
+//   coarse enough to compress well shows its grid; its only cost is a larger
+//   Group 4 page for pictures, which text pages do not pay.
+//
+// Error never crosses from a crisp pixel into a diffused one, so text does not
+// scatter dots into the tint around it.
+QImage ToFaxBilevel(const QImage& image);
+
+// The decision behind ToFaxBilevel for pages of more than two colours: 1
+// where a pixel is cut at middle grey, 0 where it is diffused; one byte a
+// pixel, row after row. Exposed so that the decision can be checked on test
+// pages.
+std::vector<uchar> CrispPixels(const QImage& image);
