@@ -27,6 +27,8 @@ const QStringList TFaxStartConfigForm::kPageNames{
     QStringLiteral("EmailServer2"), QStringLiteral("Finish")};
 
 namespace {
+// Characters the fax geometry list shows without opening it.
+constexpr int kFaxGeometryListChars = 20;
 
 const QString kSelLang = QStringLiteral("SelLang");
 const QString kClientInfo = QStringLiteral("ClientInfo");
@@ -229,6 +231,10 @@ QWidget* TFaxStartConfigForm::buildFinishPage()
     cbFaxGeometry->addItems({QStringLiteral("As the pages are"),
                              QStringLiteral("Fax, fine (204 x 196 dpi)"),
                              QStringLiteral("Fax, normal (204 x 98 dpi)")});
+    // The page has a fixed width: a list as wide as its longest entry would
+    // squeeze its label away in languages with long words.
+    cbFaxGeometry->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbFaxGeometry->setMinimumContentsLength(kFaxGeometryListChars);
     form->addRow(label(result, "lbFaxGeometry", "Fax pages:", cbFaxGeometry), cbFaxGeometry);
     return result;
 }
