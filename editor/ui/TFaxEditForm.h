@@ -223,6 +223,8 @@ private:
     void CheckBox10Click(bool checked);
     void TrackBar1Change(int position);
     void TrackBar3Change(int position);
+    // Changes the current layer from a property control and redraws the view.
+    void ChangeCurrentLayer(const std::function<void(Layer&)>& change);
     void ComboBox2Change(int index);
     void ComboBox1Change(int index);
     void ComboBox3Change(int index);

@@ -262,20 +262,23 @@ void TFaxEditForm::CheckBox1Click(bool checked)
         ComboBox4Change();
         return;
     }
+    ChangeCurrentLayer([checked](Layer& layer) { layer.visible = checked; });
+}
+
+void TFaxEditForm::ChangeCurrentLayer(const std::function<void(Layer&)>& change)
+{
+    // Nothing while UpdateLayerPanel fills the controls from the layer.
+    if (FLayerPanelLock)
+        return;
     if (Layer* layer = CurrentLayer(*m_chrome->ImageEnView1)) {
-        layer->visible = checked;
+        change(*layer);
         m_chrome->ImageEnView1->refresh();
     }
 }
 
 void TFaxEditForm::LayerFlagClick(bool Layer::*flag, bool checked)
 {
-    if (FLayerPanelLock)
-        return;
-    if (Layer* layer = CurrentLayer(*m_chrome->ImageEnView1)) {
-        layer->*flag = checked;
-        m_chrome->ImageEnView1->refresh();
-    }
+    ChangeCurrentLayer([flag, checked](Layer& layer) { layer.*flag = checked; });
 }
 
 void TFaxEditForm::CheckBox10Click(bool checked)
@@ -299,50 +302,34 @@ void TFaxEditForm::TrackBar1Change(int position)
         ComboBox4Change();
         return;
     }
-    if (Layer* layer = CurrentLayer(*m_chrome->ImageEnView1)) {
-        layer->transparency = position;
-        m_chrome->ImageEnView1->refresh();
-    }
+    ChangeCurrentLayer([position](Layer& layer) { layer.transparency = position; });
 }
 
 void TFaxEditForm::TrackBar3Change(int position)
 {
-    if (FLayerPanelLock)
-        return;
-    if (Layer* layer = CurrentLayer(*m_chrome->ImageEnView1)) {
-        layer->magnification = position / kMagnificationSteps;
-        m_chrome->ImageEnView1->refresh();
-    }
+    ChangeCurrentLayer(
+        [position](Layer& layer) { layer.magnification = position / kMagnificationSteps; });
 }
 
 void TFaxEditForm::ComboBox2Change(int index)
 {
-    if (FLayerPanelLock || index < 0)
+    if (index < 0)
         return;
-    if (Layer* layer = CurrentLayer(*m_chrome->ImageEnView1)) {
-        layer->operation = index;
-        m_chrome->ImageEnView1->refresh();
-    }
+    ChangeCurrentLayer([index](Layer& layer) { layer.operation = index; });
 }
 
 void TFaxEditForm::ComboBox1Change(int index)
 {
-    if (FLayerPanelLock || index < 0)
+    if (index < 0)
         return;
-    if (Layer* layer = CurrentLayer(*m_chrome->ImageEnView1)) {
-        layer->magnifyStyle = index;
-        m_chrome->ImageEnView1->refresh();
-    }
+    ChangeCurrentLayer([index](Layer& layer) { layer.magnifyStyle = index; });
 }
 
 void TFaxEditForm::ComboBox3Change(int index)
 {
-    if (FLayerPanelLock || index < 0)
+    if (index < 0)
         return;
-    if (Layer* layer = CurrentLayer(*m_chrome->ImageEnView1)) {
-        layer->magnifySource = index;
-        m_chrome->ImageEnView1->refresh();
-    }
+    ChangeCurrentLayer([index](Layer& layer) { layer.magnifySource = index; });
 }
 
 // --- Layer commands ----------------------------------------------------------------
