@@ -476,14 +476,9 @@ TEST_F(EditorLayersUiTest, ASentFaxCarriesTheLayerAsTheViewShowsIt)
 {
     SmtpTestServer server({QStringLiteral("--reject-rcpt")});
     ASSERT_TRUE(server.isRunning());
-    host.settings.EMailSendMethod = SendFaxCommand::RelayInternal;
-    host.settings.EMailServer = QStringLiteral("127.0.0.1");
-    host.settings.EMailServerPort = server.port();
-    host.settings.ReplyAddress = QStringLiteral("client@example.com");
-    host.settings.CardName = QStringLiteral("4711");
+    useSmtpServer(server.port());
     openPage();
-    form->sendCommand().setSuccessWait(10);
-    form->sendCommand().setGatewayAddress(QStringLiteral("fax@gateway.example.net"));
+    readyToSend(*form);
     form->cbFaxNumber()->setEditText(QStringLiteral("123456 (layer)"));
     addPictureLayer(kPictureSize, Qt::black, {200, 150});
     slider(QStringLiteral("TrackBar1"))->setValue(255);

@@ -108,13 +108,8 @@ protected:
     {
         SmtpTestServer server({QStringLiteral("--reject-rcpt")});
         EXPECT_TRUE(server.isRunning());
-        host.settings.EMailSendMethod = SendFaxCommand::RelayInternal;
-        host.settings.EMailServer = QStringLiteral("127.0.0.1");
-        host.settings.EMailServerPort = server.port();
-        host.settings.ReplyAddress = QStringLiteral("client@example.com");
-        host.settings.CardName = QStringLiteral("4711");
-        form->sendCommand().setSuccessWait(10);
-        form->sendCommand().setGatewayAddress(QStringLiteral("fax@gateway.example.net"));
+        useSmtpServer(server.port());
+        readyToSend(*form);
         form->cbFaxNumber()->setEditText(QStringLiteral("123456 (objects)"));
         host.prompts.queue(Prompter::Answer::Yes); // "Apply page change?"
         const size_t before = host.prompts.shown().size();

@@ -75,18 +75,9 @@ protected:
 
 TEST_F(EditorPrintUiTest, PrintsEveryPageAtItsTrueSizeAsOneJobTitledByTheNumberBox)
 {
-    struct Case
-    {
-        QString numberText;
-        QString title;
-    };
-    const Case cases[] = {
-        {QStringLiteral("123456 (My Favorite Client)"),
-         QStringLiteral("Quillon - 123456 (My Favorite Client)")},
-        {QString(), QStringLiteral("Quillon - ")},
-    };
+    const std::vector<printtest::JobTitleCase> cases = printtest::JobTitleCases();
     TFaxEditForm& editor = openDocument({AnsweringPrintDialog::Answer::Print, {}, pdfPath()});
-    for (const Case& c : cases) {
+    for (const printtest::JobTitleCase& c : cases) {
         QFile::remove(pdfPath());
         editor.cbFaxNumber()->setEditText(c.numberText);
         const std::size_t before = calls->size();
@@ -165,13 +156,8 @@ class EditorPrintCopyUiTest : public EditorPrintUiTest
 protected:
     void sendThrough(const SmtpTestServer& server, TFaxEditForm& editor)
     {
-        host.settings.EMailSendMethod = SendFaxCommand::RelayInternal;
-        host.settings.EMailServer = QStringLiteral("127.0.0.1");
-        host.settings.EMailServerPort = server.port();
-        host.settings.ReplyAddress = QStringLiteral("client@example.com");
-        editor.sendCommand().setSuccessWait(10);
-        // The build's own gateway may be the placeholder, which no send accepts.
-        editor.sendCommand().setGatewayAddress(QStringLiteral("fax@gateway.example.net"));
+        useSmtpServer(server.port());
+        readyToSend(editor);
         editor.cbFaxNumber()->setEditText(QStringLiteral("123456 (copy)"));
         editor.action(QStringLiteral("acSendFax"))->trigger();
     }

@@ -19,11 +19,7 @@ class EditorSendUiTest : public EditorWindowTest
 protected:
     void useServer(const SmtpTestServer& server)
     {
-        host.settings.EMailSendMethod = SendFaxCommand::RelayInternal;
-        host.settings.EMailServer = QStringLiteral("127.0.0.1");
-        host.settings.EMailServerPort = server.port();
-        host.settings.ReplyAddress = QStringLiteral("client@example.com");
-        host.settings.CardName = QStringLiteral("4711");
+        useSmtpServer(server.port());
         host.settings.PassMode = 1;
         host.settings.LanguageID = 1033;
         host.settings.LastFaxNumbers = {QStringLiteral("999 (Older)")};
@@ -39,10 +35,7 @@ protected:
     TFaxEditForm& openForSending(const QString& path)
     {
         TFaxEditForm& editor = openEditor(path);
-        editor.sendCommand().setSuccessWait(10);
-        // The build's own gateway address may be the placeholder, which no
-        // send accepts.
-        editor.sendCommand().setGatewayAddress(QStringLiteral("fax@gateway.example.net"));
+        readyToSend(editor);
         editor.cbFaxNumber()->setEditText(QStringLiteral("123456 (scan)"));
         return editor;
     }

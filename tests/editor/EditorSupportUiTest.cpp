@@ -1,5 +1,7 @@
 #include "tests/editor/EditorSupportUiTest.h"
 
+#include "send/ui/SendFaxCommand.h"
+
 #include <QDir>
 #include <QPainter>
 
@@ -151,6 +153,21 @@ void EditorWindowTest::closeEditor()
         form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+void EditorWindowTest::useSmtpServer(quint16 port)
+{
+    host.settings.EMailSendMethod = SendFaxCommand::RelayInternal;
+    host.settings.EMailServer = QStringLiteral("127.0.0.1");
+    host.settings.EMailServerPort = port;
+    host.settings.ReplyAddress = QStringLiteral("client@example.com");
+    host.settings.CardName = QStringLiteral("4711");
+}
+
+void EditorWindowTest::readyToSend(TFaxEditForm& editor)
+{
+    editor.sendCommand().setSuccessWait(10);
+    editor.sendCommand().setGatewayAddress(QStringLiteral("fax@gateway.example.net"));
 }
 
 } // namespace editorui

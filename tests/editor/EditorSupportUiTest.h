@@ -87,6 +87,14 @@ protected:
     TFaxEditForm& openEditor(const QString& path);
     void closeEditor();
 
+    // Sends go to a test SMTP server on the loopback at that port, from a
+    // reply address and card of the tests.
+    void useSmtpServer(quint16 port);
+    // The editor's sends go to a gateway address of the tests' own (the
+    // build's may be the placeholder, which no send accepts) and end without
+    // the long wait after success.
+    static void readyToSend(TFaxEditForm& editor);
+
     TestEditorHost host;
     QPointer<TFaxEditForm> form;
 

@@ -122,16 +122,7 @@ protected:
 
 TEST_F(PrintCupsTest, OneJobOfBothPagesOnThePrinterTheSettingsName)
 {
-    struct Case
-    {
-        QString numberText;
-        QString title;
-    };
-    const Case cases[] = {
-        {QStringLiteral("123456 (My Favorite Client)"),
-         QStringLiteral("Quillon - 123456 (My Favorite Client)")},
-        {QString(), QStringLiteral("Quillon - ")},
-    };
+    const std::vector<printtest::JobTitleCase> cases = printtest::JobTitleCases();
     QtPrinterService printers;
     ASSERT_TRUE(printers.printerNames().contains(kPdfPrinter));
     ASSERT_EQ(printers.currentPrinterName(), kOtherPrinter);
@@ -140,7 +131,7 @@ TEST_F(PrintCupsTest, OneJobOfBothPagesOnThePrinterTheSettingsName)
     ASSERT_EQ(printers.currentPrinterName(), kPdfPrinter);
     TFaxEditForm& editor = openDocument(printers, {});
 
-    for (const Case& c : cases) {
+    for (const printtest::JobTitleCase& c : cases) {
         editor.cbFaxNumber()->setEditText(c.numberText);
         const int since = lastJobId();
         scheduler->clearOutput();

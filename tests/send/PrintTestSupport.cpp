@@ -70,6 +70,15 @@ void ExpectCentredDarkArea(const QImage& sheet, double widthInches, double heigh
 }
 } // namespace
 
+std::vector<JobTitleCase> JobTitleCases()
+{
+    return {
+        {QStringLiteral("123456 (My Favorite Client)"),
+         QStringLiteral("Quillon - 123456 (My Favorite Client)")},
+        {QString(), QStringLiteral("Quillon - ")},
+    };
+}
+
 std::vector<Page> TwoPageDocument()
 {
     QImage fax = WhiteMono(1020, 490);

@@ -71,6 +71,15 @@ private:
 };
 
 namespace printtest {
+// The number box text and the print job title it gives, with and without
+// a number.
+struct JobTitleCase
+{
+    QString numberText;
+    QString title;
+};
+std::vector<JobTitleCase> JobTitleCases();
+
 // The document the printing tests print: a 5 by 5 inch fax page at 204 x 98
 // dpi with a black 2 by 2 inch square in its middle, and a 5 by 5 inch page
 // at 200 dpi whose left half is black.
