@@ -12,6 +12,7 @@
 #include "editor/ui/EditorWindowChrome.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/LayerSelectTool.h"
+#include "editor/ui/OpenPictureDialog.h"
 #include "editor/ui/PageThumbnailModel.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
@@ -82,9 +83,15 @@ QString AskSaveFileName(QWidget* parent, const QString& startFolder)
     return dialog.selectedFiles().constFirst();
 }
 
+// The picture dialog with its preview, as Load Layer has it, offering the
+// document kinds: a user sees what a file holds before replacing the pages.
 QString AskOpenFileName(QWidget* parent, const QString& nameFilter)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), nameFilter);
+    OpenPictureDialog dialog(parent);
+    dialog.setNameFilters(nameFilter.split(QStringLiteral(";;")));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 // Every format the readers know first, then any file (read as one picture).

@@ -2,6 +2,7 @@
 // the start-up load, new documents, unreadable input, saving, and the fax
 // image of a sent fax.
 #include "tests/editor/EditorSupportUiTest.h"
+#include "tests/editor/FileDialogAnswer.h"
 
 #include "editor/core/DocumentIntake.h"
 #include "editor/core/DocumentReaders.h"
@@ -397,24 +398,14 @@ TEST_F(EditorDocumentUiTest, TheSaveDialogItselfStartsInTheFolderAndAddsTif)
     WriteTestTiff(document, {{BilevelPage(64, 64), COMPRESSION_CCITTFAX4, 200}});
     TFaxEditForm& editor = openEditor(document);
     QString shownFolder;
-    // The dialog runs modally: answer it from the event loop it runs.
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        answer.stop();
-        shownFolder = dialog->directory().absolutePath();
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        QTest::keyClicks(name, QStringLiteral("saved fax"));
-        QTest::keyClick(name, Qt::Key_Return);
+    const FileDialogAnswer answer(QStringLiteral("saved fax"), [&](QFileDialog& dialog) {
+        shownFolder = dialog.directory().absolutePath();
+        return true;
     });
-    answer.start();
 
     editor.action(QStringLiteral("acFileSave"))->trigger();
 
+    EXPECT_TRUE(answer.accepted());
     EXPECT_EQ(shownFolder, QFileInfo(document).absolutePath());
     EXPECT_TRUE(QFileInfo::exists(userPath(QStringLiteral("letters/saved fax.tif"))));
     EXPECT_FALSE(QFileInfo::exists(userPath(QStringLiteral("letters/saved fax"))));

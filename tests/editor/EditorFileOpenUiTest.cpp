@@ -1,6 +1,7 @@
 // Open: a document file read in place of the window's document, and what
 // stays when the file cannot be read or the user changes their mind.
 #include "tests/editor/EditorSupportUiTest.h"
+#include "tests/editor/FileDialogAnswer.h"
 
 #include "editor/core/PageList.h"
 #include "editor/ui/FaxNumberBox.h"
@@ -14,9 +15,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 using namespace editorui;
 
@@ -166,28 +165,16 @@ TEST_F(EditorFileOpenUiTest, TheOpenDialogItselfOffersTheDocumentKinds)
     TFaxEditForm& editor = openEditor(QString());
     QStringList filters;
     bool withPreview = false;
-    bool answered = false;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        // Answer once the dialog runs its own loop: an answer given while it
-        // is still being shown would be lost and the dialog wait for ever.
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* name =
-            dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (answered || !name || !dialog->isVisible())
-            return;
-        answered = true;
-        filters = dialog->nameFilters();
-        withPreview = qobject_cast<OpenPictureDialog*>(dialog) != nullptr;
-        QTest::keyClicks(name, chosen);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    const FileDialogAnswer answer(chosen, [&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        withPreview = qobject_cast<OpenPictureDialog*>(&dialog) != nullptr;
+        return true;
     });
-    answer.start();
 
     editor.action(QStringLiteral("acFileOpen"))->trigger();
-    answer.stop();
 
+    EXPECT_TRUE(answer.accepted());
+    EXPECT_TRUE(withPreview);
     ASSERT_EQ(filters.size(), 2);
     EXPECT_TRUE(filters[0].contains(QStringLiteral("*.tiff"))) << filters[0].toStdString();
     EXPECT_EQ(filters[1], QStringLiteral("All files (*)"));

@@ -1,6 +1,7 @@
 // Layers through the real widgets: the mouse in the page view, the layer list,
 // the property tabs and the layer commands.
 #include "tests/editor/EditorSupportUiTest.h"
+#include "tests/editor/FileDialogAnswer.h"
 
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/LayerGeometry.h"
@@ -15,17 +16,20 @@
 #include "send/ui/SendFaxCommand.h"
 #include "tests/send/SmtpTestServer.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace editorui;
 
@@ -541,6 +545,42 @@ TEST_F(EditorLayersUiTest, TheOpenPictureDialogPreviewsTheChosenFile)
     EXPECT_EQ(dialog.previewDetails()->text(), QStringLiteral("100 x 50 pixels"));
     dialog.showPreview(userPath(QStringLiteral("missing.png")));
     EXPECT_TRUE(dialog.previewPicture()->pixmap().isNull());
+}
+
+// Load Layer through the real dialog: the preview shows the picture the user
+// names, and accepting it adds the picture as a layer.
+TEST_F(EditorLayersUiTest, TheLoadLayerDialogItselfPreviewsAndAddsThePicture)
+{
+    openPage();
+    const QString picture = writePicture(QStringLiteral("stamp.png"), kPictureSize, Qt::green);
+    QString previewText;
+    // The user clicks the file in the dialog's list once the list shows it;
+    // the preview follows the click.
+    const FileDialogAnswer answer(picture, [&](QFileDialog& dialog) {
+        auto* preview = qobject_cast<OpenPictureDialog*>(&dialog);
+        // The dialog shows its files as a list or as details, as set.
+        QAbstractItemView* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        if (!list || !list->isVisible())
+            list = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+        auto* files = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+        if (!preview || !files)
+            return false;
+        if (dialog.directory() != QFileInfo(picture).absoluteDir())
+            dialog.setDirectory(QFileInfo(picture).absolutePath());
+        const QRect item = list->visualRect(files->index(picture));
+        if (item.isEmpty())
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        previewText = preview->previewDetails()->text();
+        return true;
+    });
+
+    form->action(QStringLiteral("acLayersLoad"))->trigger();
+
+    EXPECT_TRUE(answer.accepted());
+    EXPECT_EQ(previewText, QStringLiteral("100 x 50 pixels"));
+    ASSERT_EQ(layers().layerCount(), 2);
+    EXPECT_EQ(layers().layer(1).image.size(), kPictureSize);
 }
 
 // For looking at by eye: QUILLON_SCREENSHOT_DIR=/some/folder saves the window
