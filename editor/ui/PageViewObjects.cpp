@@ -118,6 +118,7 @@ void PageView::finishTextEditing()
     m_editedObject = -1;
     refresh();
     setFocus();
+    emit objectsEdited();
 }
 
 void PageView::mouseDoubleClickEvent(QMouseEvent* event)
