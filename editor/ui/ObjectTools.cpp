@@ -299,8 +299,9 @@ void ObjectSelectTool::mouseRelease(PageView& view, QMouseEvent* event)
                 selection.push_back(i);
         }
         view.setSelectedObjects(selection);
+        // The band goes.
+        view.viewport()->update();
     }
-    view.viewport()->update();
 }
 
 bool ObjectSelectTool::mouseDoubleClick(PageView& view, QMouseEvent* event)

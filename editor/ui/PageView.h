@@ -143,7 +143,8 @@ public:
     // The style the next drawn object starts from.
     ObjectStyle& newObjectStyle() { return m_newObjectStyle; }
     const ObjectStyle& newObjectStyle() const { return m_newObjectStyle; }
-    // Adds an object the user has drawn and raises objectDrawn().
+    // Adds an object the user has drawn, makes it the selection without
+    // announcing that, and raises objectDrawn().
     int addDrawnObject(std::unique_ptr<PageObject> object);
     // Opens the in-place editor on a text or memo object; the typed text
     // goes into the object when editing ends (Enter, or the focus leaves).
