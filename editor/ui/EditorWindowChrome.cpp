@@ -166,6 +166,11 @@ public:
         setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     }
 
+    // As wide as a box for widths up to four digits: the full range would
+    // make it as wide as the largest integer.
+    QSize sizeHint() const override { return narrowed(QSpinBox::sizeHint()); }
+    QSize minimumSizeHint() const override { return narrowed(QSpinBox::minimumSizeHint()); }
+
 protected:
     StepEnabled stepEnabled() const override
     {
@@ -173,6 +178,15 @@ protected:
         if (value() <= 1)
             enabled &= ~StepDownEnabled;
         return enabled;
+    }
+
+private:
+    QSize narrowed(QSize hint) const
+    {
+        const QFontMetrics metrics(font());
+        hint.rwidth() -= metrics.horizontalAdvance(QString::number(minimum())) -
+                         metrics.horizontalAdvance(QStringLiteral("9999"));
+        return hint;
     }
 };
 
