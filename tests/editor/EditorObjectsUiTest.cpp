@@ -22,6 +22,7 @@
 #include <QPaintEvent>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -873,4 +874,88 @@ TEST_F(EditorObjectStyleUiTest, ThePagesLayerThumbnailShowsTheObjects)
     drag(at({200, 150}), at({600, 450}));
     shown = thumbnail();
     EXPECT_LT(BlackPixels(shown, quarter.adjusted(2, 2, -2, -2)), quarter.width());
+}
+
+TEST_F(EditorObjectStyleUiTest, ScreenshotOfEveryStyle)
+{
+    const QString folder = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set QUILLON_SCREENSHOT_DIR to save the screenshots";
+    openPage();
+    LayerStack& stack = layers();
+    ObjectStyle style;
+    style.fontFamily = QStringLiteral("DejaVu Sans");
+    // A row of boxes, one per brush style.
+    for (int i = 0; i <= static_cast<int>(ObjectStyle::BrushStyle::DiagCross); ++i) {
+        style.brushStyle = static_cast<ObjectStyle::BrushStyle>(i);
+        style.brushColor = QColor(0, 0, 160);
+        stack.addObject(std::make_unique<PageObject>(PageObject::Kind::Box,
+                                                     QRectF(20 + 95 * i, 20, 80, 60), style));
+    }
+    // A row of lines, one per pen style, with each kind of line end.
+    style.brushStyle = ObjectStyle::BrushStyle::Clear;
+    for (int i = 0; i <= static_cast<int>(ObjectStyle::PenStyle::InsideFrame); ++i) {
+        style.penStyle = static_cast<ObjectStyle::PenStyle>(i);
+        style.penWidth = 1 + i % 3;
+        style.beginShape = static_cast<ObjectStyle::LineEnd>(i % 3);
+        style.endShape = static_cast<ObjectStyle::LineEnd>((i + 1) % 3);
+        stack.addObject(std::make_unique<PageObject>(
+            PageObject::Kind::Line, QVector<QPointF>{{30.0 + 105 * i, 110}, {110.0 + 105 * i, 200}},
+            style));
+    }
+    style = ObjectStyle();
+    style.fontFamily = QStringLiteral("DejaVu Sans");
+    // Texts: alignments, a turned one, underline and strike-out, a memo.
+    const char* const alignments[] = {"LeftJustify", "RightJustify", "Center", "Justify"};
+    for (int i = 0; i < 4; ++i) {
+        style.alignment = static_cast<ObjectStyle::Alignment>(i);
+        auto text = std::make_unique<PageObject>(PageObject::Kind::Text,
+                                                 QRectF(20, 230 + 40 * i, 300, 34), style);
+        text->setText(QString::fromLatin1(alignments[i]));
+        stack.addObject(std::move(text));
+    }
+    style.alignment = ObjectStyle::Alignment::LeftJustify;
+    style.textAngle = 125;
+    style.underline = true;
+    style.strikeOut = true;
+    style.penColor = Qt::red;
+    auto turned =
+        std::make_unique<PageObject>(PageObject::Kind::Text, QRectF(360, 250, 200, 40), style);
+    turned->setText(QStringLiteral("URGENT 12.5"));
+    stack.addObject(std::move(turned));
+    style = ObjectStyle();
+    style.brushStyle = ObjectStyle::BrushStyle::Solid;
+    style.brushColor = QColor(255, 255, 180);
+    auto memo =
+        std::make_unique<PageObject>(PageObject::Kind::Memo, QRectF(580, 230, 200, 120), style);
+    memo->setText(QStringLiteral("Please call back\nbefore Friday: the memo wraps its lines."));
+    stack.addObject(std::move(memo));
+    // Overlapping transparent ellipses and a polyline.
+    style = ObjectStyle();
+    style.brushStyle = ObjectStyle::BrushStyle::Solid;
+    style.transparency = 128;
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i) {
+        style.brushColor = colours[i];
+        stack.addObject(std::make_unique<PageObject>(PageObject::Kind::Ellipse,
+                                                     QRectF(360 + 60 * i, 400, 150, 150), style));
+    }
+    style = ObjectStyle();
+    style.penWidth = 3;
+    style.endShape = ObjectStyle::LineEnd::OUTArrow;
+    stack.addObject(std::make_unique<PageObject>(
+        PageObject::Kind::Polyline, QVector<QPointF>{{30, 420}, {120, 560}, {200, 430}, {300, 580}},
+        style));
+    view().refresh();
+    form->UpdateLayerList();
+    form->action(QStringLiteral("acSelObjects"))->trigger();
+    click(at({460, 270}));
+
+    EXPECT_TRUE(view().composite().save(folder + QStringLiteral("/styles-page.png")));
+    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/styles-editor.png")));
+    auto* tabs = control<QTabWidget>("pcSelLayer");
+    for (int tab : {3, 4}) {
+        tabs->setCurrentIndex(tab);
+        EXPECT_TRUE(tabs->grab().save(folder + QStringLiteral("/styles-tab%1.png").arg(tab)));
+    }
 }
