@@ -465,7 +465,8 @@ void TFaxEditForm::fillDrawingDefaults()
     m_chrome->ComboBox4->setCurrentIndex(settings.PenStyle);
     m_chrome->ComboBox5->setCurrentIndex(settings.BrushStyle);
     FFont.family = settings.FontName;
-    if (settings.FontSize > 0)
+    // 0 is a size too: texts that fill their boxes ("Stretch").
+    if (settings.FontSize >= 0)
         FFont.size = settings.FontSize;
     // The pen width is kept like the rest of the drawing style; a width that
     // draws nothing never starts a window.
