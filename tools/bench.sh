@@ -8,7 +8,7 @@ QUILLON_EXTRA_PACKAGES="imagemagick" "$root/tools/setup.sh"
 build="${QUILLON_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 for bench in crypto/bench_md5 editor/bench_editor_documents editor/bench_fax_quality \
-             editorui/bench_editor_window intake/bench_intake layers/bench_layer_drag \
+             editorui/bench_editor_window intake/bench_intake layers/bench_layer_drag objects/bench_object_drag \
              send/bench_send_phases; do
   echo "== $bench"
   "$build/bench/$bench"

@@ -279,6 +279,34 @@ void PageObject::paint(QPainter& painter, const ObjectPaintContext& context) con
     painter.restore();
 }
 
+void TextFont::applyTo(ObjectStyle& style) const
+{
+    style.fontFamily = family;
+    style.fontSize = size;
+    style.bold = bold;
+    style.italic = italic;
+    style.underline = underline;
+    style.strikeOut = strikeOut;
+    style.penColor = color;
+}
+
+void TextFont::readFrom(const ObjectStyle& style)
+{
+    family = style.fontFamily;
+    size = style.fontSize;
+    bold = style.bold;
+    italic = style.italic;
+    underline = style.underline;
+    strikeOut = style.strikeOut;
+}
+
+bool TextFont::operator==(const TextFont& other) const
+{
+    return family == other.family && size == other.size && bold == other.bold &&
+           italic == other.italic && underline == other.underline && strikeOut == other.strikeOut &&
+           color == other.color;
+}
+
 std::unique_ptr<VectorObject> PageObject::clone() const
 {
     return std::make_unique<PageObject>(*this);

@@ -52,6 +52,28 @@ struct ObjectStyle
     bool fontLock = false;
 };
 
+// The font texts are drawn in, as the font dialog edits it: the font, and the
+// colour it gives a text.
+struct TextFont
+{
+    QString family;
+    int size = 12; // points; 0: the text takes the height of its box
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    QColor color = Qt::black;
+
+    // Writes the font into a style; the colour goes to the pen, which is
+    // the colour of a text.
+    void applyTo(ObjectStyle& style) const;
+    // The font of a style; its colour is not read back (the pen colour may
+    // have replaced it).
+    void readFrom(const ObjectStyle& style);
+    bool operator==(const TextFont& other) const;
+    bool operator!=(const TextFont& other) const { return !(*this == other); }
+};
+
 // A line, box, ellipse, one-line text, polyline or multi-line memo over the
 // page. Its geometry is in page pixels; its shape is kept on paper (see
 // ObjectPaintContext), so that it prints as the user drew it in the view.

@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -75,6 +77,13 @@ const ChromeText kTexts[] = {
     {"lbMagnification", "Magnification", ""},
     {"lbMagnifyStyle", "Magnify Style", ""},
     {"lbMagnifySource", "Magnify Source", ""},
+    {"CheckBox8", "Selectable", ""},
+    {"CheckBox2", "Moveable", ""},
+    {"CheckBox7", "Sizeable", ""},
+    {"lbBegShape", "BegShape:", ""},
+    {"lbEndShape", "EndShape:", ""},
+    {"lbAngle", "Angle", ""},
+    {"lbAlignment", "Alignment", ""},
     {"menuFile", "&File", ""},
     {"menuView", "&View", ""},
     {"menuToolbars", "Toolbars", "Toolbars show\\hide"},
@@ -92,6 +101,10 @@ const char* const kPenStyles[] = {"Solid",      "Dash",  "Dot",        "DashDot"
                                   "DashDotDot", "Clear", "InsideFrame"};
 const char* const kBrushStyles[] = {"Solid", "Clear",     "BDiagonal",  "FDiagonal",
                                     "Cross", "DiagCross", "Horizontal", "Vertical"};
+
+// Line ends and text alignments, in the order of the objects' own values.
+const char* const kLineEnds[] = {"None", "INArrow", "OUTArrow"};
+const char* const kAlignments[] = {"LeftJustify", "RightJustify", "Center", "Justify"};
 
 const char* const kMagnifyStyles[] = {"Rectangle", "Ellipse"};
 const char* const kMagnifySources[] = {"Background", "Canvas"};
@@ -143,6 +156,40 @@ void FillList(QComboBox* list, const char* const* entries, size_t count)
     list->setCurrentIndex(kept);
 }
 
+// "Pen Width": any whole number typed is taken as it stands, but the arrows
+// step from 1 upwards only.
+class PenWidthBox : public QSpinBox
+{
+public:
+    explicit PenWidthBox(QWidget* parent) : QSpinBox(parent)
+    {
+        setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    }
+
+    // As wide as a box for widths up to four digits: the full range would
+    // make it as wide as the largest integer.
+    QSize sizeHint() const override { return narrowed(QSpinBox::sizeHint()); }
+    QSize minimumSizeHint() const override { return narrowed(QSpinBox::minimumSizeHint()); }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled enabled = QSpinBox::stepEnabled();
+        if (value() <= 1)
+            enabled &= ~StepDownEnabled;
+        return enabled;
+    }
+
+private:
+    QSize narrowed(QSize hint) const
+    {
+        const QFontMetrics metrics(font());
+        hint.rwidth() -= metrics.horizontalAdvance(QString::number(minimum())) -
+                         metrics.horizontalAdvance(QStringLiteral("9999"));
+        return hint;
+    }
+};
+
 template <typename T> T* Named(T* object, const char* name)
 {
     object->setObjectName(QString::fromLatin1(name));
@@ -179,6 +226,9 @@ void EditorWindowChrome::setBuiltInTexts()
     FillList(ComboBox5, kBrushStyles, std::size(kBrushStyles));
     FillList(ComboBox1, kMagnifyStyles, std::size(kMagnifyStyles));
     FillList(ComboBox3, kMagnifySources, std::size(kMagnifySources));
+    FillList(ComboBox15, kLineEnds, std::size(kLineEnds));
+    FillList(ComboBox16, kLineEnds, std::size(kLineEnds));
+    FillList(ComboBox7, kAlignments, std::size(kAlignments));
     std::vector<const char*> operations;
     for (const LayerOperation& operation : LayerOperations())
         operations.push_back(operation.name);
@@ -256,7 +306,6 @@ void EditorWindowChrome::createToolbars()
     createColorStyleWindow();
 }
 
-
 void EditorWindowChrome::createFaxSendWindow()
 {
     TBToolWindow4 = addToolBar("TBToolWindow4", Qt::AllToolBarAreas);
@@ -306,8 +355,7 @@ void EditorWindowChrome::createColorStyleWindow()
     ComboBox4 = Named(new QComboBox(TBToolWindow6), "ComboBox4");
     TBToolWindow6->addWidget(ComboBox4);
     addLabel(TBToolWindow6, "lbPenWidth");
-    Edit2 = Named(new QSpinBox(TBToolWindow6), "Edit2");
-    Edit2->setMinimum(1);
+    Edit2 = Named(new PenWidthBox(TBToolWindow6), "Edit2");
     Edit2->setValue(1);
     TBToolWindow6->addWidget(Edit2);
     addLabel(TBToolWindow6, "lbBrushStyle");
@@ -374,7 +422,11 @@ void EditorWindowChrome::createLayerTabs()
     CheckBox5 = Named(new QCheckBox(general), "CheckBox5");
     CheckBox6 = Named(new QCheckBox(general), "CheckBox6");
     CheckBox10 = Named(new QCheckBox(general), "CheckBox10");
-    for (QCheckBox* box : {CheckBox1, CheckBox3, CheckBox5, CheckBox6, CheckBox10})
+    CheckBox8 = Named(new QCheckBox(general), "CheckBox8");
+    CheckBox2 = Named(new QCheckBox(general), "CheckBox2");
+    CheckBox7 = Named(new QCheckBox(general), "CheckBox7");
+    for (QCheckBox* box :
+         {CheckBox1, CheckBox3, CheckBox5, CheckBox6, CheckBox10, CheckBox8, CheckBox2, CheckBox7})
         generalLayout->addWidget(box);
     generalLayout->addStretch(1);
 
@@ -407,6 +459,27 @@ void EditorWindowChrome::createLayerTabs()
     lbMagnifySource = Named(new QLabel(magnify), "lbMagnifySource");
     ComboBox3 = Named(new QComboBox(magnify), "ComboBox3");
     labelled(magnifyLayout, lbMagnifySource, ComboBox3);
+
+    QWidget* line = pcSelLayer->widget(3);
+    auto* lineLayout = new QFormLayout(line);
+    lbBegShape = Named(new QLabel(line), "lbBegShape");
+    ComboBox15 = Named(new QComboBox(line), "ComboBox15");
+    labelled(lineLayout, lbBegShape, ComboBox15);
+    lbEndShape = Named(new QLabel(line), "lbEndShape");
+    ComboBox16 = Named(new QComboBox(line), "ComboBox16");
+    labelled(lineLayout, lbEndShape, ComboBox16);
+
+    QWidget* font = pcSelLayer->widget(4);
+    auto* fontLayout = new QFormLayout(font);
+    lbAngle = Named(new QLabel(font), "lbAngle");
+    Edit6 = Named(new QSpinBox(font), "Edit6");
+    Edit6->setRange(-kAngleLimit, kAngleLimit);
+    // Only the arrows change the angle.
+    Edit6->findChild<QLineEdit*>()->setReadOnly(true);
+    labelled(fontLayout, lbAngle, Edit6);
+    lbAlignment = Named(new QLabel(font), "lbAlignment");
+    ComboBox7 = Named(new QComboBox(font), "ComboBox7");
+    labelled(fontLayout, lbAlignment, ComboBox7);
 }
 
 void EditorWindowChrome::applyDefaultDockSizes()

@@ -66,6 +66,10 @@ public:
     QCheckBox* CheckBox5 = nullptr;  // "Visible Box"
     QCheckBox* CheckBox6 = nullptr;  // "Locked"
     QCheckBox* CheckBox10 = nullptr; // "Layer Mask"
+    // Objects only:
+    QCheckBox* CheckBox8 = nullptr; // "Selectable"
+    QCheckBox* CheckBox2 = nullptr; // "Moveable"
+    QCheckBox* CheckBox7 = nullptr; // "Sizeable"
     // "Effects":
     QLabel* lbTransparency = nullptr;
     QSlider* TrackBar1 = nullptr; // transparency 0 to 255
@@ -79,6 +83,16 @@ public:
     QComboBox* ComboBox1 = nullptr; // magnify style
     QLabel* lbMagnifySource = nullptr;
     QComboBox* ComboBox3 = nullptr; // magnify source
+    // "Line" (objects only):
+    QLabel* lbBegShape = nullptr;
+    QComboBox* ComboBox15 = nullptr; // begin shape
+    QLabel* lbEndShape = nullptr;
+    QComboBox* ComboBox16 = nullptr; // end shape
+    // "Font" (objects only):
+    QLabel* lbAngle = nullptr;
+    QSpinBox* Edit6 = nullptr; // text angle in degrees (with its arrows, UpDown4)
+    QLabel* lbAlignment = nullptr;
+    QComboBox* ComboBox7 = nullptr; // text alignment
 
     // "Fax Send".
     QLabel* lbFaxNumber = nullptr;
@@ -124,6 +138,8 @@ public:
     static constexpr int kTransparencyTickInterval = 16;
     static constexpr int kMagnificationMax = 1000;
     static constexpr int kMagnificationTickInterval = 100;
+    // The text angle's arrows, in degrees.
+    static constexpr int kAngleLimit = 360;
 
 private:
     void createCentralView();

@@ -201,6 +201,7 @@ void ObjectSelectTool::mousePress(PageView& view, QMouseEvent* event)
         m_drag = Drag::Resizing;
         m_edges = grip;
         m_startRects = {view.pageObject(view.selectedObjects().front())->rect()};
+        view.beginObjectChange();
         return;
     }
     const int hit = view.objectAt(m_pressed);
@@ -227,6 +228,7 @@ void ObjectSelectTool::mousePress(PageView& view, QMouseEvent* event)
     m_startRects.clear();
     for (const int index : view.selectedObjects())
         m_startRects.push_back(view.pageObject(index)->rect());
+    view.beginObjectChange();
 }
 
 void ObjectSelectTool::mouseMove(PageView& view, QMouseEvent* event)
@@ -246,22 +248,33 @@ void ObjectSelectTool::mouseMove(PageView& view, QMouseEvent* event)
     m_now = PagePoint(view, event);
     const QPointF delta = m_now - m_pressed;
     const std::vector<int>& selection = view.selectedObjects();
+    if (m_drag == Drag::Band) {
+        view.viewport()->update();
+        return;
+    }
+    // Only where the objects were and where they are now is drawn again.
+    QRectF damaged;
+    const auto change = [&damaged](PageObject& object, const QRectF& rect) {
+        damaged = damaged.united(object.bounds());
+        object.setRect(rect);
+        damaged = damaged.united(object.bounds());
+    };
     if (m_drag == Drag::Moving) {
         for (size_t i = 0; i < selection.size() && i < m_startRects.size(); ++i) {
             PageObject* object = view.pageObject(selection[i]);
             if (object && object->style().moveable)
-                object->setRect(m_startRects[i].translated(delta));
+                change(*object, m_startRects[i].translated(delta));
         }
-        view.refresh();
     } else if (m_drag == Drag::Resizing && !selection.empty()) {
         if (PageObject* object = view.pageObject(selection.front())) {
             const bool keepAspect = event->modifiers() & Qt::ShiftModifier;
             const QPoint step(qRound(delta.x()), qRound(delta.y()));
-            object->setRect(Resized(m_startRects.front().toRect(), m_edges, step, keepAspect));
-            view.refresh();
+            change(*object, Resized(m_startRects.front().toRect(), m_edges, step, keepAspect));
         }
-    } else {
-        view.viewport()->update();
+    }
+    if (!damaged.isEmpty()) {
+        m_edited = true;
+        view.objectsChanged(damaged);
     }
 }
 
@@ -273,7 +286,10 @@ void ObjectSelectTool::mouseRelease(PageView& view, QMouseEvent* event)
     m_now = PagePoint(view, event);
     const QRectF band = QRectF(m_pressed, m_now).normalized();
     const bool adding = m_adding;
+    const bool edited = m_edited;
     reset();
+    if (drag == Drag::Moving || drag == Drag::Resizing)
+        view.endObjectChange(edited);
     if (drag == Drag::Band) {
         std::vector<int> selection = adding ? view.selectedObjects() : std::vector<int>{};
         for (int i = 0; i < view.layers().objectCount(); ++i) {
@@ -283,8 +299,9 @@ void ObjectSelectTool::mouseRelease(PageView& view, QMouseEvent* event)
                 selection.push_back(i);
         }
         view.setSelectedObjects(selection);
+        // The band goes.
+        view.viewport()->update();
     }
-    view.viewport()->update();
 }
 
 bool ObjectSelectTool::mouseDoubleClick(PageView& view, QMouseEvent* event)
@@ -331,6 +348,7 @@ void ObjectSelectTool::paintOverlay(const PageView& view, QPainter& painter) con
 void ObjectSelectTool::reset()
 {
     m_drag = Drag::None;
+    m_edited = false;
     m_edges = NoEdge;
     m_startRects.clear();
 }

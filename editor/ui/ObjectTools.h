@@ -73,5 +73,6 @@ private:
     QPointF m_pressed; // page coordinates
     QPointF m_now;
     bool m_adding = false;            // Shift held: the band adds to the selection
+    bool m_edited = false;            // the drag has moved or resized something
     std::vector<QRectF> m_startRects; // the selected objects' rectangles at the press
 };

@@ -242,8 +242,8 @@ void PageView::renderComposite()
         m_compositeOffset = QPoint();
         return;
     }
-    m_composite = AsPremultiplied(m_alphaChannel ? m_stack.Flatten()
-                                                 : WithoutAlpha(m_stack).Flatten());
+    m_composite =
+        AsPremultiplied(m_alphaChannel ? m_stack.Flatten() : WithoutAlpha(m_stack).Flatten());
     m_compositeOffset = m_stack.canvasRect().topLeft();
 }
 
@@ -274,6 +274,18 @@ void PageView::updateScrollBars()
 
 // --- Moving and resizing layers --------------------------------------------------
 
+void PageView::ensureOwnComposite()
+{
+    // A plain page is shown from the layer's own pixels, which a change must
+    // not paint into.
+    if (m_composite.isNull() || m_composite.constBits() == m_stack.layer(0).image.constBits() ||
+        m_stack.canvasRect() != QRect(m_compositeOffset, m_composite.size())) {
+        m_composite =
+            AsPremultiplied(m_alphaChannel ? m_stack.Flatten() : WithoutAlpha(m_stack).Flatten());
+        m_compositeOffset = m_stack.canvasRect().topLeft();
+    }
+}
+
 void PageView::beginLayerChange(int index)
 {
     if (!m_stack.isValidLayer(index))
@@ -281,11 +293,7 @@ void PageView::beginLayerChange(int index)
     // The layer a mask cuts is drawn from its mask too.
     const int first = index > 0 && m_stack.layer(index).mask ? index - 1 : index;
     const int last = m_stack.layerCount() - 1;
-    if (m_composite.isNull() || m_composite.constBits() == m_stack.layer(0).image.constBits() ||
-        m_stack.canvasRect() != QRect(m_compositeOffset, m_composite.size())) {
-        m_composite = AsPremultiplied(m_stack.Flatten());
-        m_compositeOffset = m_stack.canvasRect().topLeft();
-    }
+    ensureOwnComposite();
     // A magnifier at or above the layer shows pixels from anywhere under
     // it: only the whole page composited again is right then.
     m_changeWholePage = m_stack.hasMagnifier(first, last);
@@ -296,6 +304,42 @@ void PageView::beginLayerChange(int index)
     m_below.fill(LayerStack::backgroundColor());
     const QRect canvas(m_compositeOffset, m_composite.size());
     m_stack.composeLayers(m_below, m_compositeOffset, canvas, 0, first - 1);
+}
+
+void PageView::beginObjectChange()
+{
+    if (m_stack.layerCount() == 0)
+        return;
+    ensureOwnComposite();
+    // Every layer stays as it is; only the objects are drawn again, over
+    // the layers composited once here.
+    const QRect canvas(m_compositeOffset, m_composite.size());
+    m_below = QImage(m_composite.size(), QImage::Format_ARGB32_Premultiplied);
+    m_below.fill(LayerStack::backgroundColor());
+    if (m_alphaChannel)
+        m_stack.composeLayers(m_below, m_compositeOffset, canvas, 0, m_stack.layerCount() - 1);
+    else
+        WithoutAlpha(m_stack).composeLayers(m_below, m_compositeOffset, canvas, 0,
+                                            m_stack.layerCount() - 1);
+    m_changeWholePage = false;
+    m_changeFirst = m_stack.layerCount();
+}
+
+void PageView::objectsChanged(const QRectF& damaged)
+{
+    if (m_changeFirst < 0 || m_below.isNull()) {
+        refresh();
+        return;
+    }
+    updatePart(damaged.toAlignedRect());
+}
+
+void PageView::endObjectChange(bool edited)
+{
+    m_below = QImage();
+    m_changeFirst = -1;
+    if (edited)
+        emit objectsEdited();
 }
 
 void PageView::setLayerRect(int index, const QRect& rect)

@@ -117,6 +117,15 @@ public:
     // Raises layerNotify().
     void notifyLayer(int index, LayerEvent event);
 
+    // Objects are being moved or resized with the mouse: while it lasts the
+    // layers are kept composited without objects, and each objectsChanged()
+    // repaints only the damaged part of the page (page pixels: where the
+    // objects were and where they are now, bounds() of each).
+    void beginObjectChange();
+    void objectsChanged(const QRectF& damaged);
+    // Ends the change; announces objectsEdited() when objects were edited.
+    void endObjectChange(bool edited);
+
     void setContextMenu(QMenu* menu) { m_contextMenu = menu; }
 
     // --- Drawn objects (PageViewObjects.cpp) ---
@@ -134,7 +143,8 @@ public:
     // The style the next drawn object starts from.
     ObjectStyle& newObjectStyle() { return m_newObjectStyle; }
     const ObjectStyle& newObjectStyle() const { return m_newObjectStyle; }
-    // Adds an object the user has drawn and raises objectDrawn().
+    // Adds an object the user has drawn, makes it the selection without
+    // announcing that, and raises objectDrawn().
     int addDrawnObject(std::unique_ptr<PageObject> object);
     // Opens the in-place editor on a text or memo object; the typed text
     // goes into the object when editing ends (Enter, or the focus leaves).
@@ -159,6 +169,8 @@ signals:
     void objectSelectionChanged();
     // The user has finished drawing the object at index.
     void objectDrawn(int index);
+    // The user has moved, resized or retyped objects.
+    void objectsEdited();
     // A double click the tool in force left to the view.
     void doubleClicked();
 
@@ -176,6 +188,8 @@ protected:
 private:
     void renderComposite();
     void renderScaled();
+    // Makes m_composite a composite of its own that can be painted into.
+    void ensureOwnComposite();
     // Re-composites the part of the page (view coordinates) that a layer
     // change touched, from the cached layers below, and repaints it.
     void updatePart(const QRect& area);

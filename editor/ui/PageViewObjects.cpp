@@ -62,6 +62,10 @@ int PageView::addDrawnObject(std::unique_ptr<PageObject> object)
 {
     m_stack.addObject(std::move(object));
     const int index = m_stack.objectCount() - 1;
+    // The new object is the selection, ready for a style change, but the
+    // style controls keep what they show: they drew it.
+    if (pageObject(index)->style().selectable)
+        m_selectedObjects = {index};
     refresh();
     emit objectDrawn(index);
     return index;
@@ -118,6 +122,7 @@ void PageView::finishTextEditing()
     m_editedObject = -1;
     refresh();
     setFocus();
+    emit objectsEdited();
 }
 
 void PageView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -471,16 +471,24 @@ void TFaxEditForm::fillDrawingDefaults()
     m_chrome->Panel4->setColor(FromColorRef(settings.BrushColor));
     m_chrome->ComboBox4->setCurrentIndex(settings.PenStyle);
     m_chrome->ComboBox5->setCurrentIndex(settings.BrushStyle);
-    FFont = QFont(settings.FontName);
-    if (settings.FontSize > 0)
-        FFont.setPointSize(settings.FontSize);
+    FFont.family = settings.FontName;
+    // 0 is a size too: texts that fill their boxes ("Stretch").
+    if (settings.FontSize >= 0)
+        FFont.size = settings.FontSize;
+    // The pen width is kept like the rest of the drawing style; a width that
+    // draws nothing never starts a window.
+    m_chrome->Edit2->setValue(std::max(1, settings.PenWidth));
+    m_chrome->ComboBox7->setCurrentIndex(0); // LeftJustify
+    for (QCheckBox* flag : {m_chrome->CheckBox8, m_chrome->CheckBox2, m_chrome->CheckBox7})
+        flag->setChecked(true);
 }
 
 void TFaxEditForm::storeDrawingDefaults()
 {
     TIni& settings = Settings();
-    settings.FontName = FFont.family();
-    settings.FontSize = FFont.pointSize();
+    settings.FontName = FFont.family;
+    settings.FontSize = FFont.size;
+    settings.PenWidth = m_chrome->Edit2->value();
     settings.PenColor = ToColorRef(m_chrome->Panel3->color());
     settings.BrushColor = ToColorRef(m_chrome->Panel4->color());
     settings.PenStyle = m_chrome->ComboBox4->currentIndex();

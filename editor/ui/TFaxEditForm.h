@@ -3,6 +3,7 @@
 #include "editor/core/DocumentIntake.h"
 #include "editor/core/Layer.h"
 #include "editor/core/Page.h"
+#include "editor/core/PageObject.h"
 #include "editor/core/ToolbarLayoutStore.h"
 #include "send/ui/SendFaxHost.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class ColorSwatch;
 class DocumentPrinter;
 class EditorActions;
 class EditorHost;
@@ -235,6 +237,13 @@ private:
     // asked, into every selected object.
     void applyStyleControls(bool toSelection);
     void acSelObjectsExecute(QAction* sender);
+    void acFontSelExecute();
+    void acFontStretchExecute();
+    void Panel3Click();
+    void Panel4Click();
+    // Offers the colour dialog on a swatch's colour, then applies the style
+    // whatever the answer.
+    void chooseSwatchColor(ColorSwatch* swatch);
 
     EditorHost& m_host;
     std::unique_ptr<PageList> FPages;
@@ -263,10 +272,9 @@ private:
     bool FSent = false;
     bool FSavedAspectRatio = true;
     bool FObjectStyleLock = false;
-    // The font new texts get; the font dialog edits it.
-    QFont FFont;
-    // The colour the font dialog gives new texts.
-    QColor FFontColor = Qt::black;
+    // The font dialog's font and colour: what new texts get, and what the
+    // style gives texts.
+    TextFont FFont;
     // Set while the zoom track bar follows the view's own zooming.
     bool FZoomFollowing = false;
     bool FShownOnce = false;

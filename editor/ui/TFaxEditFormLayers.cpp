@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QSlider>
 #include <QStandardItemModel>
 
@@ -42,6 +43,24 @@ bool IsListed(const Layer& layer)
 {
     return layer.size().width() > kSmallestListedSide &&
            layer.size().height() > kSmallestListedSide;
+}
+// The objects drawn over a thumbnail of the layer that covers `covered` (view
+// coordinates), by the painting the view uses.
+QImage WithObjects(const QImage& thumbnail, const LayerStack& stack, const QRect& covered)
+{
+    if (thumbnail.isNull() || covered.isEmpty())
+        return thumbnail;
+    QImage drawn = thumbnail.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&drawn);
+    painter.scale(double(drawn.width()) / covered.width(),
+                  double(drawn.height()) / covered.height());
+    painter.translate(-covered.topLeft());
+    ObjectPaintContext context = stack.objectContext();
+    // Small as it is, a thumbnail reads better smoothed.
+    context.crisp = false;
+    for (const auto& object : stack.objects())
+        object->paint(painter, context);
+    return drawn;
 }
 } // namespace
 
@@ -144,7 +163,12 @@ void TFaxEditForm::UpdateLayerList()
         const QSize shown = layer.size();
         const double aspect = view.pixelAspect() * shown.height() / layer.image.height() *
                               layer.image.width() / shown.width();
-        item->setData(MakeThumbnail(layer.image, box, aspect), Qt::DecorationRole);
+        QImage thumbnail = MakeThumbnail(layer.image, box, aspect);
+        // The drawn objects show on the page's own thumbnail, where a
+        // committed page will have them.
+        if (k == 0 && stack.objectCount() > 0)
+            thumbnail = WithObjects(thumbnail, stack, layer.rect());
+        item->setData(thumbnail, Qt::DecorationRole);
         item->setData(box, Qt::SizeHintRole);
         FLayerThumbnails->appendRow(item);
         FLayerOfRow.push_back(k);

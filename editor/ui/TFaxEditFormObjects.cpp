@@ -5,15 +5,21 @@
 #include "editor/ui/ColorSwatch.h"
 #include "editor/ui/EditorWindowChrome.h"
 #include "editor/ui/LayerSelectTool.h"
+#include "editor/ui/ObjectFontDialog.h"
 #include "editor/ui/ObjectTools.h"
 #include "editor/ui/PageView.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace {
 // The tool actions, all served by acSelObjectsExecute.
@@ -48,35 +54,37 @@ private:
     QString m_action;
 };
 
-// The brush styles by the names the "Brush style" list shows (its order
-// differs from the style's own).
-const std::pair<const char*, ObjectStyle::BrushStyle> kBrushStyleNames[] = {
-    {"Solid", ObjectStyle::BrushStyle::Solid},
-    {"Clear", ObjectStyle::BrushStyle::Clear},
-    {"Horizontal", ObjectStyle::BrushStyle::Horizontal},
-    {"Vertical", ObjectStyle::BrushStyle::Vertical},
-    {"FDiagonal", ObjectStyle::BrushStyle::FDiagonal},
-    {"BDiagonal", ObjectStyle::BrushStyle::BDiagonal},
-    {"Cross", ObjectStyle::BrushStyle::Cross},
-    {"DiagCross", ObjectStyle::BrushStyle::DiagCross}};
+// The brush styles by their place in the "Brush style" list (its order
+// differs from the style's own); the list's entries name them.
+const ObjectStyle::BrushStyle kBrushStyleList[] = {
+    ObjectStyle::BrushStyle::Solid,      ObjectStyle::BrushStyle::Clear,
+    ObjectStyle::BrushStyle::BDiagonal,  ObjectStyle::BrushStyle::FDiagonal,
+    ObjectStyle::BrushStyle::Cross,      ObjectStyle::BrushStyle::DiagCross,
+    ObjectStyle::BrushStyle::Horizontal, ObjectStyle::BrushStyle::Vertical};
 
-ObjectStyle::BrushStyle BrushStyleNamed(const QString& name)
+ObjectStyle::BrushStyle BrushStyleAt(int position)
 {
-    for (const auto& [text, style] : kBrushStyleNames) {
-        if (name == QLatin1String(text))
-            return style;
-    }
-    return ObjectStyle::BrushStyle::Clear;
+    if (position < 0 || position >= static_cast<int>(std::size(kBrushStyleList)))
+        return ObjectStyle::BrushStyle::Clear;
+    return kBrushStyleList[position];
 }
 
-QString BrushStyleName(ObjectStyle::BrushStyle brush)
+int BrushStylePosition(ObjectStyle::BrushStyle brush)
 {
-    for (const auto& [text, style] : kBrushStyleNames) {
-        if (style == brush)
-            return QString::fromLatin1(text);
-    }
-    return {};
+    const auto found = std::find(std::begin(kBrushStyleList), std::end(kBrushStyleList), brush);
+    return found == std::end(kBrushStyleList)
+               ? -1
+               : static_cast<int>(found - std::begin(kBrushStyleList));
 }
+
+// An enumeration from a list position, held to its range.
+template <typename Enum> Enum FromPosition(int position, Enum last)
+{
+    return static_cast<Enum>(std::clamp(position, 0, static_cast<int>(last)));
+}
+
+// The text angle's box holds whole degrees; objects keep tenths.
+constexpr int kAngleTenths = 10;
 } // namespace
 
 void TFaxEditForm::connectObjectControls()
@@ -92,14 +100,23 @@ void TFaxEditForm::connectObjectControls()
             [this] { action(QStringLiteral("acSelObjects"))->trigger(); });
     connect(view, &PageView::objectDrawn, this, &TFaxEditForm::ImageEnView1NewObject);
     connect(view, &PageView::objectSelectionChanged, this, &TFaxEditForm::ImageEnView1SelectObject);
-    connect(m_chrome->Panel3, &ColorSwatch::clicked, this, [this] { ComboBox4Change(); });
-    connect(m_chrome->Panel4, &ColorSwatch::clicked, this, [this] { ComboBox4Change(); });
-    connect(m_chrome->ComboBox4, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this] { ComboBox4Change(); });
-    connect(m_chrome->ComboBox5, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this] { ComboBox4Change(); });
-    connect(m_chrome->Edit2, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this] { ComboBox4Change(); });
+    connect(view, &PageView::objectsEdited, this, [this] { UpdateLayerList(); });
+    connect(m_chrome->Panel3, &ColorSwatch::clicked, this, &TFaxEditForm::Panel3Click);
+    connect(m_chrome->Panel4, &ColorSwatch::clicked, this, &TFaxEditForm::Panel4Click);
+    connect(action(QStringLiteral("acFontSel")), &QAction::triggered, this,
+            &TFaxEditForm::acFontSelExecute);
+    connect(action(QStringLiteral("acFontStretch")), &QAction::triggered, this,
+            &TFaxEditForm::acFontStretchExecute);
+    // Every style control applies the style when it changes, but the line
+    // ends: a new choice there takes effect with the next change of another.
+    for (QComboBox* list : {m_chrome->ComboBox4, m_chrome->ComboBox5, m_chrome->ComboBox7})
+        connect(list, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this] { ComboBox4Change(); });
+    for (QSpinBox* number : {m_chrome->Edit2, m_chrome->Edit6})
+        connect(number, qOverload<int>(&QSpinBox::valueChanged), this,
+                [this] { ComboBox4Change(); });
+    for (QCheckBox* flag : {m_chrome->CheckBox8, m_chrome->CheckBox2, m_chrome->CheckBox7})
+        connect(flag, &QCheckBox::toggled, this, [this] { ComboBox4Change(); });
 }
 
 void TFaxEditForm::acSelObjectsExecute(QAction* sender)
@@ -159,18 +176,12 @@ void TFaxEditForm::ImageEnView1NewObject(int index)
     if (PageObject* object = view.pageObject(index); object && object->isText()) {
         // A new text shows in the chosen font and the font's colour until the
         // style is next applied to it.
-        ObjectStyle& style = object->style();
-        style.fontFamily = FFont.family();
-        style.fontSize = std::max(0, FFont.pointSize());
-        style.bold = FFont.bold();
-        style.italic = FFont.italic();
-        style.underline = FFont.underline();
-        style.strikeOut = FFont.strikeOut();
-        style.penColor = FFontColor;
+        FFont.applyTo(object->style());
         view.refresh();
     }
     view.setTool(std::make_unique<ObjectSelectTool>());
     UpdateToolChecks();
+    UpdateLayerList();
 }
 
 void TFaxEditForm::ComboBox4Change()
@@ -187,27 +198,32 @@ void TFaxEditForm::applyStyleControls(bool toSelection)
     // object unselectable takes it out of the selection.
     const std::vector<int> selected = toSelection ? view.selectedObjects() : std::vector<int>{};
     const bool objectControls = !inLayerMode();
-    const auto apply = [this, objectControls](ObjectStyle& style) {
-        style.fontFamily = FFont.family();
-        style.fontSize = std::max(0, FFont.pointSize());
-        style.bold = FFont.bold();
-        style.italic = FFont.italic();
-        style.underline = FFont.underline();
-        style.strikeOut = FFont.strikeOut();
-        style.penColor = m_chrome->Panel3->color();
-        style.brushColor = m_chrome->Panel4->color();
-        style.brushStyle = BrushStyleNamed(m_chrome->ComboBox5->currentText());
-        style.penStyle = static_cast<ObjectStyle::PenStyle>(
-            std::clamp(m_chrome->ComboBox4->currentIndex(), 0,
-                       static_cast<int>(ObjectStyle::PenStyle::InsideFrame)));
-        style.penWidth = m_chrome->Edit2->value();
+    const EditorWindowChrome& c = *m_chrome;
+    const auto apply = [&](ObjectStyle& style) {
+        // The font first: its colour gives way to the pen colour right after.
+        FFont.applyTo(style);
+        style.penColor = c.Panel3->color();
+        style.brushColor = c.Panel4->color();
+        style.brushStyle = BrushStyleAt(c.ComboBox5->currentIndex());
+        style.penStyle =
+            FromPosition(c.ComboBox4->currentIndex(), ObjectStyle::PenStyle::InsideFrame);
+        style.penWidth = c.Edit2->value();
+        style.beginShape =
+            FromPosition(c.ComboBox15->currentIndex(), ObjectStyle::LineEnd::OUTArrow);
+        style.endShape = FromPosition(c.ComboBox16->currentIndex(), ObjectStyle::LineEnd::OUTArrow);
+        style.textAngle = c.Edit6->value() * kAngleTenths;
+        style.alignment =
+            FromPosition(c.ComboBox7->currentIndex(), ObjectStyle::Alignment::Justify);
         // In layer mode "Visible" and "Transparency" show the current layer,
         // not the objects' style.
         if (objectControls)
-            style.visible = m_chrome->CheckBox1->isChecked();
+            style.visible = c.CheckBox1->isChecked();
+        style.selectable = c.CheckBox8->isChecked();
+        style.moveable = c.CheckBox2->isChecked();
+        style.sizeable = c.CheckBox7->isChecked();
         style.textAutoSize = false;
         if (objectControls)
-            style.transparency = m_chrome->TrackBar1->value();
+            style.transparency = c.TrackBar1->value();
         style.fontLock = false;
     };
     apply(view.newObjectStyle());
@@ -218,6 +234,7 @@ void TFaxEditForm::applyStyleControls(bool toSelection)
     if (!selected.empty()) {
         view.setSelectedObjects(selected);
         view.refresh();
+        UpdateLayerList();
     }
 }
 
@@ -230,22 +247,64 @@ void TFaxEditForm::ImageEnView1SelectObject()
     // The controls end showing the last object of the selection.
     if (const PageObject* object = view.pageObject(view.selectedObjects().back())) {
         const ObjectStyle& style = object->style();
-        m_chrome->Panel3->setColor(style.penColor);
-        m_chrome->Panel4->setColor(style.brushColor);
-        m_chrome->Edit2->setValue(style.penWidth);
-        m_chrome->ComboBox5->setCurrentIndex(
-            m_chrome->ComboBox5->findText(BrushStyleName(style.brushStyle)));
-        m_chrome->ComboBox4->setCurrentIndex(static_cast<int>(style.penStyle));
-        if (!style.fontFamily.isEmpty())
-            FFont.setFamily(style.fontFamily);
-        if (style.fontSize > 0)
-            FFont.setPointSize(style.fontSize);
-        FFont.setBold(style.bold);
-        FFont.setItalic(style.italic);
-        FFont.setUnderline(style.underline);
-        FFont.setStrikeOut(style.strikeOut);
-        m_chrome->CheckBox1->setChecked(style.visible);
-        m_chrome->TrackBar1->setValue(style.transparency);
+        EditorWindowChrome& c = *m_chrome;
+        c.Panel3->setColor(style.penColor);
+        c.Panel4->setColor(style.brushColor);
+        c.Edit2->setValue(style.penWidth);
+        c.ComboBox5->setCurrentIndex(BrushStylePosition(style.brushStyle));
+        c.ComboBox4->setCurrentIndex(static_cast<int>(style.penStyle));
+        c.ComboBox15->setCurrentIndex(static_cast<int>(style.beginShape));
+        c.ComboBox16->setCurrentIndex(static_cast<int>(style.endShape));
+        // The font dialog takes the font, not its colour.
+        const QString family = FFont.family;
+        FFont.readFrom(style);
+        if (FFont.family.isEmpty())
+            FFont.family = family;
+        // Whole degrees, the fraction cut off.
+        c.Edit6->setValue(style.textAngle / kAngleTenths);
+        c.ComboBox7->setCurrentIndex(static_cast<int>(style.alignment));
+        c.CheckBox1->setChecked(style.visible);
+        c.CheckBox8->setChecked(style.selectable);
+        c.CheckBox2->setChecked(style.moveable);
+        c.CheckBox7->setChecked(style.sizeable);
+        c.TrackBar1->setValue(style.transparency);
     }
     FObjectStyleLock = false;
+}
+
+void TFaxEditForm::acFontSelExecute()
+{
+    const std::optional<TextFont> chosen = ObjectFontDialog::askFont(this, FFont);
+    if (!chosen)
+        return;
+    FFont = *chosen;
+    ComboBox4Change();
+}
+
+void TFaxEditForm::acFontStretchExecute()
+{
+    // Texts take the height of their boxes.
+    FFont.size = 0;
+    ComboBox4Change();
+}
+
+void TFaxEditForm::Panel3Click()
+{
+    chooseSwatchColor(m_chrome->Panel3);
+}
+
+void TFaxEditForm::Panel4Click()
+{
+    chooseSwatchColor(m_chrome->Panel4);
+}
+
+void TFaxEditForm::chooseSwatchColor(ColorSwatch* swatch)
+{
+    QColorDialog dialog(swatch->color(), this);
+    dialog.setObjectName(QStringLiteral("ColorDialog1"));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid())
+        swatch->setColor(dialog.selectedColor());
+    // Also after a cancel: the swatch's colour goes to the selection again.
+    ComboBox4Change();
 }

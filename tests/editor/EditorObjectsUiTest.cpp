@@ -5,18 +5,29 @@
 #include "editor/core/DocumentReaders.h"
 #include "editor/ui/ColorSwatch.h"
 #include "editor/ui/FaxNumberBox.h"
+#include "editor/ui/ObjectFontDialog.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/PageViewTool.h"
+#include "editor/ui/ThumbnailList.h"
 #include "send/ui/SendFaxCommand.h"
 #include "tests/send/SmtpTestServer.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 using namespace editorui;
 
@@ -330,6 +341,8 @@ TEST_F(EditorObjectsUiTest, AStyleChangeGoesToTheDefaultsAndEverySelectedObject)
     const Case cases[] = {{"none selected", 0}, {"one selected", 1}, {"three selected", 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        // The window before kept its width in the settings.
+        host.settings.PenWidth = 1;
         openPage();
         for (int i = 0; i < 3; ++i)
             drawWith("acPutBox", QRectF(50 + 150 * i, 50, 100, 100));
@@ -354,8 +367,9 @@ TEST_F(EditorObjectsUiTest, SelectingAnObjectShowsItsStyleInTheControls)
     QComboBox* brush = form->findChild<QComboBox*>(QStringLiteral("ComboBox5"));
     brush->setCurrentIndex(brush->findText(QStringLiteral("Horizontal")));
     drag(at({50, 50}), at({250, 150}));
-    brush->setCurrentIndex(brush->findText(QStringLiteral("Solid")));
+    // The box drawn is selected; the next objects are to be solid.
     view().clearObjectSelection();
+    brush->setCurrentIndex(brush->findText(QStringLiteral("Solid")));
     ASSERT_EQ(object(0)->style().brushStyle, ObjectStyle::BrushStyle::Horizontal);
 
     click(at({150, 100}));
@@ -411,4 +425,537 @@ TEST_F(EditorObjectsUiTest, ScreenshotOfObjects)
 
     EXPECT_TRUE(view().composite().save(folder + QStringLiteral("/objects-page.png")));
     EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/objects.png")));
+}
+
+// --- The style controls, the font and colour dialogs -------------------------------
+
+namespace {
+// Runs `open`, answering the first dialog of type Dialog that it shows with
+// `answer` once the dialog runs its own loop (an answer given earlier would
+// be lost). False when no such dialog came.
+template <typename Dialog>
+bool AnswerDialog(const std::function<void()>& open, const std::function<void(Dialog&)>& answer)
+{
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (answered || !dialog || !dialog->isVisible())
+            return;
+        answered = true;
+        answer(*dialog);
+    });
+    poll.start();
+    open();
+    return answered;
+}
+
+template <typename T> T* Child(QWidget* parent, const char* name)
+{
+    T* child = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+} // namespace
+
+class EditorObjectStyleUiTest : public EditorObjectsUiTest
+{
+public:
+    template <typename T> T* control(const char* name) { return Child<T>(form, name); }
+
+protected:
+    // The three boxes of a page, all selected.
+    void drawThreeBoxesAndSelectThem()
+    {
+        for (int i = 0; i < 3; ++i)
+            drawWith("acPutBox", QRectF(50 + 150 * i, 50, 100, 100));
+        drag(at({20, 20}), at({520, 200}));
+        ASSERT_EQ(view().selectedObjects(), (std::vector<int>{0, 1, 2}));
+    }
+    // "Select Font", answered in the dialog's own controls.
+    bool chooseFont(const std::function<void(ObjectFontDialog&)>& answer)
+    {
+        return AnswerDialog<ObjectFontDialog>(
+            [this] { form->action(QStringLiteral("acFontSel"))->trigger(); },
+            [&answer](ObjectFontDialog& dialog) {
+                answer(dialog);
+                QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+            });
+    }
+    // A click on a colour swatch, answered in the colour dialog; an invalid
+    // colour cancels it.
+    bool clickSwatch(const char* swatch, const QColor& chosen)
+    {
+        auto* field = control<ColorSwatch>(swatch);
+        return AnswerDialog<QColorDialog>(
+            [field] { QTest::mouseClick(field, Qt::LeftButton); },
+            [chosen](QColorDialog& dialog) {
+                if (chosen.isValid()) {
+                    dialog.setCurrentColor(chosen);
+                    QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+                } else {
+                    QMetaObject::invokeMethod(&dialog, "reject", Qt::QueuedConnection);
+                }
+            });
+    }
+};
+
+TEST_F(EditorObjectStyleUiTest, EveryStyleControlWritesTheWholeStyleToEverySelectedObject)
+{
+    // Each change goes to the defaults and all three boxes, carrying every
+    // other control's value with it (the line ends included, which apply
+    // only with the next change of another control).
+    struct Case
+    {
+        const char* label;
+        std::function<void(EditorObjectStyleUiTest&)> change;
+        std::function<bool(const ObjectStyle&)> applied;
+    };
+    const Case cases[] = {
+        {"pen style",
+         [](EditorObjectStyleUiTest& t) { t.control<QComboBox>("ComboBox4")->setCurrentIndex(2); },
+         [](const ObjectStyle& s) { return s.penStyle == ObjectStyle::PenStyle::Dot; }},
+        {"text angle",
+         [](EditorObjectStyleUiTest& t) {
+             QSpinBox* angle = t.control<QSpinBox>("Edit6");
+             angle->setFocus();
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(angle, Qt::Key_Up);
+         },
+         [](const ObjectStyle& s) { return s.textAngle == 30; }},
+        {"alignment",
+         [](EditorObjectStyleUiTest& t) { t.control<QComboBox>("ComboBox7")->setCurrentIndex(2); },
+         [](const ObjectStyle& s) { return s.alignment == ObjectStyle::Alignment::Center; }},
+        {"moveable", [](EditorObjectStyleUiTest& t) { t.control<QCheckBox>("CheckBox2")->click(); },
+         [](const ObjectStyle& s) { return !s.moveable; }},
+        {"sizeable", [](EditorObjectStyleUiTest& t) { t.control<QCheckBox>("CheckBox7")->click(); },
+         [](const ObjectStyle& s) { return !s.sizeable; }},
+        {"transparency",
+         [](EditorObjectStyleUiTest& t) { t.control<QSlider>("TrackBar1")->setValue(100); },
+         [](const ObjectStyle& s) { return s.transparency == 100; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        openPage();
+        drawThreeBoxesAndSelectThem();
+        // Line ends alone change nothing yet.
+        control<QComboBox>("ComboBox15")->setCurrentIndex(1);
+        control<QComboBox>("ComboBox16")->setCurrentIndex(2);
+        EXPECT_EQ(object(0)->style().endShape, ObjectStyle::LineEnd::None);
+
+        c.change(*this);
+
+        for (int i = 0; i < 3; ++i) {
+            const ObjectStyle& style = object(i)->style();
+            EXPECT_TRUE(c.applied(style)) << i;
+            EXPECT_EQ(style.beginShape, ObjectStyle::LineEnd::INArrow) << i;
+            EXPECT_EQ(style.endShape, ObjectStyle::LineEnd::OUTArrow) << i;
+        }
+        EXPECT_TRUE(c.applied(view().newObjectStyle()));
+        EXPECT_EQ(view().newObjectStyle().endShape, ObjectStyle::LineEnd::OUTArrow);
+        closeEditor();
+    }
+}
+
+TEST_F(EditorObjectStyleUiTest, UncheckingSelectableStylesEveryTargetAndLeavesNoneSelected)
+{
+    openPage();
+    drawThreeBoxesAndSelectThem();
+
+    control<QCheckBox>("CheckBox8")->click();
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(object(i)->style().selectable) << i;
+    EXPECT_TRUE(view().selectedObjects().empty());
+    click(at({100, 100}));
+    EXPECT_TRUE(view().selectedObjects().empty()) << "a click no longer picks it";
+}
+
+TEST_F(EditorObjectStyleUiTest, SelectingAnObjectShowsItsWholeDegreesAndFlags)
+{
+    struct Case
+    {
+        int tenths;
+        int shown;
+    };
+    const Case cases[] = {{125, 12}, {-125, -12}, {3600, 360}, {0, 0}};
+    openPage();
+    drawWith("acPutText", QRectF(100, 100, 300, 60));
+    view().finishTextEditing();
+    view().clearObjectSelection();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tenths);
+        PageObject* text = view().pageObject(0);
+        text->style().textAngle = c.tenths;
+        text->style().alignment = ObjectStyle::Alignment::RightJustify;
+        text->style().beginShape = ObjectStyle::LineEnd::OUTArrow;
+        text->style().moveable = false;
+
+        click(at({250, 130}));
+        ASSERT_EQ(view().selectedObjects(), std::vector<int>{0});
+
+        EXPECT_EQ(control<QSpinBox>("Edit6")->value(), c.shown);
+        EXPECT_EQ(control<QComboBox>("ComboBox7")->currentText(), QStringLiteral("RightJustify"));
+        EXPECT_EQ(control<QComboBox>("ComboBox15")->currentText(), QStringLiteral("OUTArrow"));
+        EXPECT_FALSE(control<QCheckBox>("CheckBox2")->isChecked());
+        EXPECT_EQ(text->style().textAngle, c.tenths) << "showing changes nothing";
+        click(at({700, 500}));
+    }
+}
+
+TEST_F(EditorObjectStyleUiTest, ARedFontTextShowsRedUntilTheStyleTurnsItToThePenColour)
+{
+    openPage();
+    ASSERT_TRUE(clickSwatch("Panel3", Qt::blue));
+    ASSERT_EQ(control<ColorSwatch>("Panel3")->color(), QColor(Qt::blue));
+    ASSERT_TRUE(chooseFont([](ObjectFontDialog& dialog) {
+        QComboBox* colour = Child<QComboBox>(&dialog, "cbColor");
+        colour->setCurrentIndex(colour->findText(QStringLiteral("Red")));
+    }));
+
+    drawWith("acPutText", QRectF(100, 100, 300, 60));
+    QTest::keyClicks(view().textEditor(), QStringLiteral("URGENT"));
+    QTest::keyClick(view().textEditor(), Qt::Key_Return);
+    EXPECT_EQ(object(0)->style().penColor, QColor(Qt::red));
+
+    click(at({250, 130}));
+    ASSERT_EQ(view().selectedObjects(), std::vector<int>{0});
+    control<QComboBox>("ComboBox7")->setCurrentIndex(1);
+    EXPECT_EQ(object(0)->style().penColor, QColor(Qt::blue));
+}
+
+TEST_F(EditorObjectStyleUiTest, TheFontDialogsChoicesReachTextObjects)
+{
+    openPage();
+    drawWith("acPutText", QRectF(100, 100, 400, 80));
+    QTest::keyClicks(view().textEditor(), QStringLiteral("URGENT"));
+    QTest::keyClick(view().textEditor(), Qt::Key_Return);
+    click(at({300, 140}));
+    ASSERT_EQ(view().selectedObjects(), std::vector<int>{0});
+
+    ASSERT_TRUE(chooseFont([](ObjectFontDialog& dialog) {
+        Child<QCheckBox>(&dialog, "cbUnderline")->click();
+        Child<QCheckBox>(&dialog, "cbStrikeOut")->click();
+        Child<QCheckBox>(&dialog, "cbBold")->click();
+        QComboBox* size = Child<QComboBox>(&dialog, "cbFontSize");
+        size->lineEdit()->selectAll();
+        QTest::keyClicks(size->lineEdit(), QStringLiteral("20"));
+        QComboBox* colour = Child<QComboBox>(&dialog, "cbColor");
+        colour->setCurrentIndex(colour->findText(QStringLiteral("Green")));
+    }));
+
+    // The selected text takes the font; its colour ends as the pen's.
+    const ObjectStyle& selected = object(0)->style();
+    EXPECT_TRUE(selected.underline);
+    EXPECT_TRUE(selected.strikeOut);
+    EXPECT_TRUE(selected.bold);
+    EXPECT_EQ(selected.fontSize, 20);
+    EXPECT_EQ(selected.penColor, control<ColorSwatch>("Panel3")->color());
+    // A new text shows in the font's colour.
+    drawWith("acPutText", QRectF(100, 300, 400, 80));
+    view().finishTextEditing();
+    const ObjectStyle& drawn = object(1)->style();
+    EXPECT_TRUE(drawn.underline);
+    EXPECT_TRUE(drawn.strikeOut);
+    EXPECT_EQ(drawn.penColor, QColor(0, 0x80, 0));
+
+    // A cancelled dialog applies nothing.
+    control<QComboBox>("ComboBox4")->blockSignals(true);
+    control<QComboBox>("ComboBox4")->setCurrentIndex(1);
+    control<QComboBox>("ComboBox4")->blockSignals(false);
+    ASSERT_TRUE(AnswerDialog<ObjectFontDialog>(
+        [this] { form->action(QStringLiteral("acFontSel"))->trigger(); },
+        [](ObjectFontDialog& dialog) {
+            Child<QCheckBox>(&dialog, "cbItalic")->click();
+            QMetaObject::invokeMethod(&dialog, "reject", Qt::QueuedConnection);
+        }));
+    EXPECT_FALSE(object(1)->style().italic);
+    EXPECT_EQ(object(1)->style().penStyle, ObjectStyle::PenStyle::Solid);
+}
+
+TEST_F(EditorObjectStyleUiTest, StretchMakesTheSelectedTextFillItsBox)
+{
+    openPage();
+    // Black letters on a clear box.
+    form->action(QStringLiteral("acSelObjects"))->trigger();
+    control<ColorSwatch>("Panel3")->setColor(Qt::black);
+    control<QComboBox>("ComboBox5")->setCurrentIndex(1); // Clear
+    const QRectF box(100, 100, 500, 200);
+    drawWith("acPutText", box);
+    QTest::keyClicks(view().textEditor(), QStringLiteral("HEH"));
+    QTest::keyClick(view().textEditor(), Qt::Key_Return);
+    const int before = BlackExtent(view().composite().copy(box.toRect())).height();
+    click(at(box.center()));
+
+    form->action(QStringLiteral("acFontStretch"))->trigger();
+
+    EXPECT_EQ(object(0)->style().fontSize, 0);
+    EXPECT_EQ(view().newObjectStyle().fontSize, 0);
+    const int after = BlackExtent(view().composite().copy(box.toRect())).height();
+    EXPECT_GT(after, 2 * before) << "from " << before << " to " << after;
+    EXPECT_GT(after, box.height() / 2);
+}
+
+TEST_F(EditorObjectStyleUiTest, TheColourSwatchesApplyAfterTheDialogAlsoWhenCancelled)
+{
+    struct Case
+    {
+        const char* swatch;
+        QColor answer; // invalid: cancel
+        QColor expected;
+        QColor ObjectStyle::*property;
+    };
+    const Case cases[] = {
+        {"Panel3", QColor(Qt::darkGreen), QColor(Qt::darkGreen), &ObjectStyle::penColor},
+        {"Panel4", QColor(Qt::yellow), QColor(Qt::yellow), &ObjectStyle::brushColor},
+        // The swatch shows magenta but was never applied: a cancel applies it.
+        {"Panel3", QColor(), QColor(Qt::magenta), &ObjectStyle::penColor},
+    };
+    openPage();
+    drawWith("acPutBox", QRectF(100, 100, 200, 200));
+    click(at({200, 200}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.swatch);
+        if (!c.answer.isValid())
+            control<ColorSwatch>(c.swatch)->setColor(Qt::magenta);
+        ASSERT_TRUE(clickSwatch(c.swatch, c.answer));
+        EXPECT_EQ(control<ColorSwatch>(c.swatch)->color(), c.expected);
+        EXPECT_EQ(object(0)->style().*c.property, c.expected);
+    }
+}
+
+TEST_F(EditorObjectStyleUiTest, LockedFlagsKeepAnObjectInPlaceAndSize)
+{
+    openPage();
+    drawWith("acPutBox", QRectF(100, 100, 100, 100));
+    click(at({150, 150}));
+    control<QCheckBox>("CheckBox2")->click(); // Moveable off
+    control<QCheckBox>("CheckBox7")->click(); // Sizeable off
+    const QRectF drawn = object(0)->rect();
+
+    drag(at({150, 150}), at({300, 300}));
+    drag(view().mapFromPage(drawn.bottomRight()).toPoint(), at({400, 400}));
+
+    EXPECT_EQ(object(0)->rect(), drawn);
+}
+
+TEST_F(EditorObjectStyleUiTest, TheDrawingStyleComesFromTheSettingsAndGoesBack)
+{
+    host.settings.PenWidth = 4;
+    host.settings.PenStyle = 1;
+    host.settings.BrushStyle = 6;
+    host.settings.FontSize = 16;
+    openPage();
+    EXPECT_EQ(control<QSpinBox>("Edit2")->value(), 4);
+    EXPECT_EQ(control<QComboBox>("ComboBox7")->currentText(), QStringLiteral("LeftJustify"));
+    for (const char* flag : {"CheckBox8", "CheckBox2", "CheckBox7"})
+        EXPECT_TRUE(control<QCheckBox>(flag)->isChecked()) << flag;
+    const ObjectStyle& defaults = view().newObjectStyle();
+    EXPECT_EQ(defaults.penWidth, 4);
+    EXPECT_EQ(defaults.penStyle, ObjectStyle::PenStyle::Dash);
+    EXPECT_EQ(defaults.brushStyle, ObjectStyle::BrushStyle::Horizontal);
+    EXPECT_EQ(defaults.fontSize, 16);
+
+    form->action(QStringLiteral("acSelObjects"))->trigger();
+    control<QSpinBox>("Edit2")->setValue(9);
+    form->action(QStringLiteral("acFontStretch"))->trigger();
+    closeEditor();
+    EXPECT_EQ(host.settings.PenWidth, 9);
+    EXPECT_EQ(host.settings.FontSize, 0);
+}
+
+TEST_F(EditorObjectStyleUiTest, ThePenWidthTakesAnyTypedNumberButStepsFromOne)
+{
+    openPage();
+    form->action(QStringLiteral("acSelObjects"))->trigger();
+    QSpinBox* width = control<QSpinBox>("Edit2");
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("0"));
+    QTest::keyClick(width, Qt::Key_Return);
+    EXPECT_EQ(view().newObjectStyle().penWidth, 0) << "typed, it stands";
+    QTest::keyClick(width, Qt::Key_Down);
+    EXPECT_EQ(width->value(), 0) << "the arrows do not go below 1";
+    QTest::keyClick(width, Qt::Key_Up);
+    QTest::keyClick(width, Qt::Key_Up);
+    EXPECT_EQ(view().newObjectStyle().penWidth, 2);
+}
+
+// --- Repainting and thumbnails ---------------------------------------------------
+
+namespace {
+// Collects the areas the view's surface paints.
+class PaintRecorder : public QObject
+{
+public:
+    std::vector<QRect> areas;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QImage Opaque(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+TEST_F(EditorObjectStyleUiTest, MovingAnObjectRepaintsOnlyWhereItWasAndIs)
+{
+    struct Case
+    {
+        const char* label;
+        int zoom;
+    };
+    const Case cases[] = {{"zoomed out", 50}, {"at 100 %", 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        openPage();
+        control<QSlider>("TrackBar2")->setValue(c.zoom);
+        // Objects under and over the one that moves, with arrows and hatches.
+        control<QComboBox>("ComboBox5")->setCurrentIndex(5); // DiagCross
+        drawWith("acPutEllipse", QRectF(80, 80, 300, 200));
+        drawWith("acPutLine", QRectF(60, 300, 400, 20));
+        click(at({70, 90}));
+        control<QComboBox>("ComboBox16")->setCurrentIndex(2);
+        control<QSpinBox>("Edit2")->setValue(6);
+        drawWith("acPutBox", QRectF(150, 150, 100, 80));
+        drawWith("acPutText", QRectF(100, 400, 300, 50));
+        QTest::keyClicks(view().textEditor(), QStringLiteral("OVER"));
+        QTest::keyClick(view().textEditor(), Qt::Key_Return);
+        click(at({200, 190}));
+        ASSERT_EQ(view().selectedObjects(), std::vector<int>{2});
+        QCoreApplication::processEvents();
+
+        PaintRecorder recorder;
+        view().viewport()->installEventFilter(&recorder);
+        drag(at({200, 190}), at({260, 350}));
+        QCoreApplication::processEvents();
+        view().viewport()->removeEventFilter(&recorder);
+
+        ASSERT_FALSE(recorder.areas.empty());
+        const QRect whole = view().viewport()->rect();
+        for (const QRect& area : recorder.areas)
+            EXPECT_LT(area.width() * area.height(), whole.width() * whole.height() / 4)
+                << "painted " << area.width() << " x " << area.height();
+        // Nothing is left behind: the view shows what a fresh drawing shows.
+        EXPECT_LT(QLineF(object(2)->rect().topLeft(), QPointF(210, 310)).length(), 3.0);
+        EXPECT_EQ(Opaque(view().composite()), Opaque(layers().Flatten()));
+        closeEditor();
+    }
+}
+
+TEST_F(EditorObjectStyleUiTest, ThePagesLayerThumbnailShowsTheObjects)
+{
+    openPage();
+    control<ColorSwatch>("Panel4")->setColor(Qt::black);
+    control<QComboBox>("ComboBox5")->setCurrentIndex(0); // Solid
+    drawWith("acPutBox", QRectF(0, 0, 400, 300));        // the page's top-left quarter
+
+    const auto thumbnail = [this] {
+        QAbstractItemModel* model = form->imvLayers()->model();
+        return model->index(0, 0).data(Qt::DecorationRole).value<QImage>();
+    };
+    QImage shown = thumbnail();
+    ASSERT_FALSE(shown.isNull());
+    const QRect quarter(0, 0, shown.width() / 2, shown.height() / 2);
+    EXPECT_GT(BlackPixels(shown, quarter.adjusted(2, 2, -2, -2)),
+              quarter.width() * quarter.height() / 2);
+    EXPECT_EQ(BlackPixels(shown, quarter.translated(quarter.width(), quarter.height())), 0);
+
+    // Moved, it moves in the thumbnail too.
+    click(at({200, 150}));
+    drag(at({200, 150}), at({600, 450}));
+    shown = thumbnail();
+    EXPECT_LT(BlackPixels(shown, quarter.adjusted(2, 2, -2, -2)), quarter.width());
+}
+
+TEST_F(EditorObjectStyleUiTest, ScreenshotOfEveryStyle)
+{
+    const QString folder = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set QUILLON_SCREENSHOT_DIR to save the screenshots";
+    openPage();
+    LayerStack& stack = layers();
+    ObjectStyle style;
+    style.fontFamily = QStringLiteral("DejaVu Sans");
+    // A row of boxes, one per brush style.
+    for (int i = 0; i <= static_cast<int>(ObjectStyle::BrushStyle::DiagCross); ++i) {
+        style.brushStyle = static_cast<ObjectStyle::BrushStyle>(i);
+        style.brushColor = QColor(0, 0, 160);
+        stack.addObject(std::make_unique<PageObject>(PageObject::Kind::Box,
+                                                     QRectF(20 + 95 * i, 20, 80, 60), style));
+    }
+    // A row of lines, one per pen style, with each kind of line end.
+    style.brushStyle = ObjectStyle::BrushStyle::Clear;
+    for (int i = 0; i <= static_cast<int>(ObjectStyle::PenStyle::InsideFrame); ++i) {
+        style.penStyle = static_cast<ObjectStyle::PenStyle>(i);
+        style.penWidth = 1 + i % 3;
+        style.beginShape = static_cast<ObjectStyle::LineEnd>(i % 3);
+        style.endShape = static_cast<ObjectStyle::LineEnd>((i + 1) % 3);
+        stack.addObject(std::make_unique<PageObject>(
+            PageObject::Kind::Line, QVector<QPointF>{{30.0 + 105 * i, 110}, {110.0 + 105 * i, 200}},
+            style));
+    }
+    style = ObjectStyle();
+    style.fontFamily = QStringLiteral("DejaVu Sans");
+    // Texts: alignments, a turned one, underline and strike-out, a memo.
+    const char* const alignments[] = {"LeftJustify", "RightJustify", "Center", "Justify"};
+    for (int i = 0; i < 4; ++i) {
+        style.alignment = static_cast<ObjectStyle::Alignment>(i);
+        auto text = std::make_unique<PageObject>(PageObject::Kind::Text,
+                                                 QRectF(20, 230 + 40 * i, 300, 34), style);
+        text->setText(QString::fromLatin1(alignments[i]));
+        stack.addObject(std::move(text));
+    }
+    style.alignment = ObjectStyle::Alignment::LeftJustify;
+    style.textAngle = 125;
+    style.underline = true;
+    style.strikeOut = true;
+    style.penColor = Qt::red;
+    auto turned =
+        std::make_unique<PageObject>(PageObject::Kind::Text, QRectF(360, 250, 200, 40), style);
+    turned->setText(QStringLiteral("URGENT 12.5"));
+    stack.addObject(std::move(turned));
+    style = ObjectStyle();
+    style.brushStyle = ObjectStyle::BrushStyle::Solid;
+    style.brushColor = QColor(255, 255, 180);
+    auto memo =
+        std::make_unique<PageObject>(PageObject::Kind::Memo, QRectF(580, 230, 200, 120), style);
+    memo->setText(QStringLiteral("Please call back\nbefore Friday: the memo wraps its lines."));
+    stack.addObject(std::move(memo));
+    // Overlapping transparent ellipses and a polyline.
+    style = ObjectStyle();
+    style.brushStyle = ObjectStyle::BrushStyle::Solid;
+    style.transparency = 128;
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i) {
+        style.brushColor = colours[i];
+        stack.addObject(std::make_unique<PageObject>(PageObject::Kind::Ellipse,
+                                                     QRectF(360 + 60 * i, 400, 150, 150), style));
+    }
+    style = ObjectStyle();
+    style.penWidth = 3;
+    style.endShape = ObjectStyle::LineEnd::OUTArrow;
+    stack.addObject(std::make_unique<PageObject>(
+        PageObject::Kind::Polyline, QVector<QPointF>{{30, 420}, {120, 560}, {200, 430}, {300, 580}},
+        style));
+    view().refresh();
+    form->UpdateLayerList();
+    form->action(QStringLiteral("acSelObjects"))->trigger();
+    click(at({460, 270}));
+
+    EXPECT_TRUE(view().composite().save(folder + QStringLiteral("/styles-page.png")));
+    EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/styles-editor.png")));
+    auto* tabs = control<QTabWidget>("pcSelLayer");
+    for (int tab : {3, 4}) {
+        tabs->setCurrentIndex(tab);
+        EXPECT_TRUE(tabs->grab().save(folder + QStringLiteral("/styles-tab%1.png").arg(tab)));
+    }
 }

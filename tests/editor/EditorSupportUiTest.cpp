@@ -113,6 +113,7 @@ void EditorWindowTest::SetUp()
     host.settings.HistoryCount = 20;
     host.settings.FontName = QStringLiteral("Arial");
     host.settings.FontSize = 12;
+    host.settings.PenWidth = 1;
     host.settings.PenColor = 0x00FFFFFF;
     host.settings.BrushColor = 0x00800000;
     host.settings.OutputDPI = 300;

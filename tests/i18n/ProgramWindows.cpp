@@ -195,6 +195,13 @@ void openRotateLayer(ProgramStart& start, const std::function<void(QWidget&)>& l
     dialog.hide();
 }
 
+void openFontDialog(ProgramStart& start, const std::function<void(QWidget&)>& look)
+{
+    // "Select Font" of the editor, for the texts on the page.
+    TFaxEditForm& editor = start.editor();
+    EXPECT_TRUE(whileModal([&] { editor.action(QStringLiteral("acFontSel"))->trigger(); }, look));
+}
+
 } // namespace
 
 const QList<ProgramWindow>& programWindows()
@@ -209,6 +216,7 @@ const QList<ProgramWindow>& programWindows()
          openAdditionalParameters},
         {QStringLiteral("FaxSendProgressForm"), QStringLiteral("sending-mail"), openSendProgress},
         {QStringLiteral("LayerRotateForm"), QStringLiteral("rotate-layer"), openRotateLayer},
+        {QStringLiteral("FontDialog"), QStringLiteral("font"), openFontDialog},
     };
     return windows;
 }
