@@ -204,6 +204,11 @@ void TFaxEditForm::acLayersSaveAsStampExecute()
 {
     if (!FStampNameQuery)
         return;
+    if (FStampsDir.isEmpty()) {
+        // Without a stamps folder the name would make a file anywhere.
+        m_host.prompter().showError(LangConst(QStringLiteral("SErrorCreateStampsDir")));
+        return;
+    }
     const std::optional<QString> name =
         FStampNameQuery(this, windowTitle(), LangConst(QStringLiteral("SQuerySaveAsStamps")));
     if (!name)

@@ -4,6 +4,7 @@
 
 #include "editor/core/ObjectClipboardFormat.h"
 #include "editor/core/PageList.h"
+#include "editor/ui/ClipboardAccess.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/PageViewTool.h"
@@ -534,4 +535,22 @@ TEST_F(EditorClipboardUiTest, WithNoPictureAnAreaToolPastesObjectsOrNothing)
     press(Qt::Key_V);
     EXPECT_EQ(layers().objectCount(), 2);
     EXPECT_EQ(layers().layerCount(), 1) << "no blank layer";
+}
+
+// --- A busy clipboard ----------------------------------------------------------------------
+
+TEST(ClipboardAccessTest, ABusyClipboardIsTriedTenTimes)
+{
+    const struct
+    {
+        int freeAtAttempt; // 0: never
+        bool opened;
+        int attempts;
+    } cases[] = {{1, true, 1}, {10, true, 10}, {0, false, 10}};
+    for (const auto& c : cases) {
+        int attempts = 0;
+        const bool opened = ClipboardAccess::retry([&] { return ++attempts == c.freeAtAttempt; });
+        EXPECT_EQ(opened, c.opened) << c.freeAtAttempt;
+        EXPECT_EQ(attempts, c.attempts) << c.freeAtAttempt;
+    }
 }

@@ -197,9 +197,17 @@ TEST_F(EditorStampsUiTest, AFolderThatCannotBeMadeIsReportedAndTheWindowOpens)
 
 TEST_F(EditorStampsUiTest, ThreeStampsDroppedAtOnePointBecomeThreeLayers)
 {
+    const struct
+    {
+        const char* name;
+        QColor colour;
+        QSize size;
+    } stamps[] = {{"one.png", Qt::red, {40, 30}},
+                  {"two.png", Qt::green, {60, 40}},
+                  {"three.png", Qt::blue, {80, 50}}};
     makeStamps([&] {
-        for (const char* name : {"one.png", "two.png", "three.png"})
-            WritePng(stamp(QString::fromLatin1(name)), QSize(40, 30), 0);
+        for (const auto& s : stamps)
+            WritePng(stamp(QString::fromLatin1(s.name)), s.size, 0, s.colour);
     });
     openPage();
     form->findChild<QSlider*>(QStringLiteral("TrackBar2"))->setValue(50);
@@ -212,12 +220,21 @@ TEST_F(EditorStampsUiTest, ThreeStampsDroppedAtOnePointBecomeThreeLayers)
         SCOPED_TRACE(i);
         EXPECT_EQ(layers().layer(i).transparency, 127);
         EXPECT_EQ(layers().layer(i).position, onPage);
-        EXPECT_EQ(layers().layer(i).size(), QSize(40, 30));
+        // In the order they were selected, each at its own size.
+        const QString caption = Captions(stampList()).at(i - 1);
+        for (const auto& s : stamps) {
+            if (caption == QLatin1String(s.name)) {
+                EXPECT_EQ(layers().layer(i).size(), s.size);
+            }
+        }
     }
     EXPECT_TRUE(action("acSelLayers")->isChecked()) << "layer mode after the drop";
     EXPECT_EQ(layers().currentLayer(), 3);
     EXPECT_EQ(form->imvLayers()->model()->rowCount(), 4);
     EXPECT_TRUE(view().hasFocus() || form->focusWidget() == &view());
+    if (!qEnvironmentVariableIsEmpty("QUILLON_SCREENSHOTS"))
+        view().grab().save(qEnvironmentVariable("QUILLON_SCREENSHOTS") +
+                           QStringLiteral("/stamps-dropped.png"));
 }
 
 TEST_F(EditorStampsUiTest, TheDropPointFollowsZoomAndScroll)
