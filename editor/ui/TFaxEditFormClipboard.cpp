@@ -154,6 +154,21 @@ void PutObjects(const PageView& view)
     ClipboardAccess::put(std::move(data));
 }
 
+// Removes the current layer together with the mask layer right above it,
+// unless it is the last one; the layer after it, or the new last layer,
+// becomes current.
+void RemoveCurrentLayer(LayerStack& stack)
+{
+    const int current = stack.currentLayer();
+    if (stack.layerCount() <= 1)
+        return;
+    const bool hasMask = stack.isValidLayer(current + 1) && stack.layer(current + 1).mask;
+    if (hasMask && stack.layerCount() > 2)
+        stack.removeLayer(current + 1);
+    stack.removeLayer(current);
+    stack.setCurrentLayer(std::min(current, stack.layerCount() - 1));
+}
+
 // Takes the selected objects out in one step (the caller has kept the
 // snapshot that undoes the whole command).
 void RemoveSelectedObjects(PageView& view)
@@ -204,13 +219,10 @@ void TFaxEditForm::acOperCutExecute()
     if (HasFocus(this, cbFaxNumber())) {
         cbFaxNumber()->lineEdit()->cut();
     } else if (inLayerMode()) {
-        const int current = stack.currentLayer();
-        PutImage(stack.layer(current).image);
-        // The page itself always stays, though it was copied.
-        if (stack.layerCount() > 1 && stack.removeLayer(current)) {
-            stack.setCurrentLayer(std::min(current, stack.layerCount() - 1));
-            view.refresh();
-        }
+        PutImage(stack.layer(stack.currentLayer()).image);
+        // The last layer always stays, though it was copied.
+        RemoveCurrentLayer(stack);
+        view.refresh();
         UpdateLayerPanel();
         UpdateLayerList();
     } else if (HasFocus(this, &view) && AreaToolChecked(*this)) {
@@ -351,11 +363,8 @@ void TFaxEditForm::acOperDelExecute()
             LoadStampList();
         }
     } else if ((HasFocus(this, imvLayers()) || HasFocus(this, &view)) && inLayerMode()) {
-        const int current = stack.currentLayer();
-        if (stack.layerCount() > 1 && stack.removeLayer(current)) {
-            stack.setCurrentLayer(std::min(current, stack.layerCount() - 1));
-            view.refresh();
-        }
+        RemoveCurrentLayer(stack);
+        view.refresh();
         UpdateLayerPanel();
         UpdateLayerList();
     } else if (HasFocus(this, &view)) {

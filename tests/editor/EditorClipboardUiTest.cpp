@@ -336,20 +336,25 @@ TEST_F(EditorClipboardUiTest, CutInLayerModeKeepsTheOnlyLayer)
 {
     openPage();
     action("acSelLayers")->trigger();
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
     const struct
     {
         const char* what;
-        bool addLayer;
+        int layersAdded;
+        bool upperIsMask;
         int layersAfter;
         QSize copied;
-    } cases[] = {{"a single layer is copied and stays", false, 1, kPageSize},
-                 {"an upper layer is copied and removed", true, 1, QSize(40, 30)}};
+    } cases[] = {{"a single layer is copied and stays", 0, false, 1, kPageSize},
+                 {"an upper layer is copied and removed", 1, false, 1, QSize(40, 30)},
+                 {"a layer goes with its mask", 2, true, 1, QSize(40, 30)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.addLayer) {
-            QImage picture(40, 30, QImage::Format_RGB32);
-            picture.fill(Qt::blue);
+        for (int i = 0; i < c.layersAdded; ++i)
             form->PasteAsNewLayer(picture);
+        if (c.upperIsMask) {
+            layers().layer(layers().layerCount() - 1).mask = true;
+            layers().setCurrentLayer(layers().layerCount() - 2);
         }
         focus(&view());
         press(Qt::Key_X);
