@@ -13,6 +13,7 @@ constexpr int kVgaPaletteSize = 768;
 // The two top bits of a byte mark a run; the other six give its length.
 constexpr quint8 kRunMarker = 0xC0;
 constexpr quint8 kRunLength = 0x3F;
+constexpr qint64 kLongestRun = kRunLength;
 
 QString Tr(const char* text)
 {
@@ -86,6 +87,10 @@ Result<PcxPicture> readPcx(const QByteArray& data)
         return Status::failure(Tr("The PCX picture's lines are too short for its width."));
 
     const qint64 lineBytes = qint64(bytesPerLine) * planes;
+    // Two bytes of data give at most 63 pixel bytes: a picture larger than
+    // that cannot be in the data, and is refused before any memory is asked.
+    if (lineBytes * height > qint64(data.size()) * kLongestRun / 2 + kLongestRun)
+        return Status::failure(Tr("The PCX picture's data ends early."));
     QByteArray pixels;
     int end = kHeaderSize;
     if (!Decode(data, kHeaderSize, static_cast<int>(lineBytes * height), pixels, end))

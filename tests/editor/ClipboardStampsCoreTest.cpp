@@ -423,3 +423,46 @@ TEST(AreaSelectionTest, CopiesTheBoundingBoxWithGreyOutsideTheShape)
     EXPECT_TRUE(AreaSelection().isEmpty());
     EXPECT_TRUE(AreaSelection::polygon(QPolygonF({{0, 0}, {5, 5}})).isEmpty());
 }
+
+// Every reader of outside data meets damaged copies of good data: each must
+// answer, with a picture or a refusal, and never read past its buffer.
+TEST(ClipboardStampsCoreTest, DamagedDataIsAnsweredNotMisread)
+{
+    const PageObject box(PageObject::Kind::Polyline, QVector<QPointF>{{1, 2}, {3, 4}},
+                         ObjectStyle());
+    QImage picture(5, 4, QImage::Format_Indexed8);
+    picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    picture.fill(1);
+    const struct
+    {
+        const char* what;
+        QByteArray good;
+        bool (*parse)(const QByteArray&);
+    } readers[] = {
+        {"PCX", ColourPcx(), PcxReader::parsePcxOrDcx},
+        {"palette PCX", PalettePcx(), PcxReader::parsePcxOrDcx},
+        {"DCX", Dcx({MonoPcx(), ColourPcx()}), PcxReader::parsePcxOrDcx},
+        {"objects", ObjectClipboardFormat::encodeObjects({&box}),
+         ObjectClipboardFormat::parseObjects},
+        {"raw picture", ObjectClipboardFormat::encodeRawImage(picture),
+         ObjectClipboardFormat::parseRawImage},
+    };
+    // A fixed sequence of changes, so that a failure comes back every run.
+    quint32 state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (const auto& r : readers) {
+        EXPECT_TRUE(r.parse(r.good)) << r.what;
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray damaged = r.good;
+            const int changes = 1 + static_cast<int>(next() % 4);
+            for (int i = 0; i < changes; ++i)
+                damaged[static_cast<int>(next() % damaged.size())] = static_cast<char>(next());
+            if (next() % 5 == 0)
+                damaged.truncate(static_cast<int>(next() % damaged.size()));
+            r.parse(damaged);
+        }
+    }
+}
