@@ -5,6 +5,7 @@
 #include "app/ui/TNewDocForm.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/PageList.h"
+#include "editor/core/StampLibrary.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/TFaxEditForm.h"
 #include "i18n/core/LanguageManager.h"
@@ -233,6 +234,11 @@ QString TFaxHideForm::toolbarLayoutFile() const
     // Kept with the settings, so that a copy of the program that keeps its
     // settings beside itself keeps its layout there too.
     return QFileInfo(SettingsFileName).absoluteDir().filePath(QStringLiteral("Toolbars.ini"));
+}
+
+QString TFaxHideForm::stampsFolder() const
+{
+    return StampLibrary::StampsFolderFor(SettingsLocation::GetSettingsFolder(), SettingsFileName);
 }
 
 void TFaxHideForm::OpenEditor(const QString& path)

@@ -69,6 +69,7 @@ public:
     PrinterService* printers() override { return m_environment.printers; }
     // "Toolbars.ini" beside the settings file.
     QString toolbarLayoutFile() const override;
+    QString stampsFolder() const override;
 
     void LoadSettings();
     // Writes the settings file and says whether that worked, without a message.

@@ -40,6 +40,9 @@ public:
     // The per-user file that keeps where the toolbars and tool windows sit;
     // empty when the layout is not kept.
     virtual QString toolbarLayoutFile() const { return QString(); }
+    // The folder that keeps the stamps, shared by every editor window;
+    // empty when stamps are not kept.
+    virtual QString stampsFolder() const { return QString(); }
 
 protected:
     EditorHost() = default;

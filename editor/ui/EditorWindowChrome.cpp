@@ -5,6 +5,7 @@
 #include "editor/ui/EditorActions.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageView.h"
+#include "editor/ui/StampList.h"
 #include "editor/ui/ThumbnailList.h"
 
 #include <QAbstractButton>
@@ -379,7 +380,7 @@ QDockWidget* EditorWindowChrome::addDock(const char* name, QWidget* content,
 
 void EditorWindowChrome::createDocks()
 {
-    imvStamps = Named(new ThumbnailList(ThumbnailLook::stamps()), "imvStamps");
+    imvStamps = Named(new StampList(ThumbnailLook::stamps()), "imvStamps");
     TBToolWindow5 = addDock("TBToolWindow5", imvStamps, Qt::LeftDockWidgetArea);
 
     imvDoc = Named(new ThumbnailList(ThumbnailLook::pages()), "imvDoc");

@@ -70,6 +70,7 @@ void PageView::setLayers(LayerStack stack)
     finishTextEditing();
     m_stack = std::move(stack);
     m_selectedObjects.clear();
+    clearAreaSelection();
     if (m_tool)
         m_tool->reset();
     refresh();
@@ -481,6 +482,8 @@ void PageView::mousePressEvent(QMouseEvent* event)
 {
     // A click beside the in-place editor ends the editing.
     finishTextEditing();
+    if (m_autoUndo && event->button() == Qt::LeftButton && !isEmpty())
+        saveObjectSnapshot();
     if (m_tool && !m_composite.isNull())
         m_tool->mousePress(*this, event);
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/core/AreaSelection.h"
 #include "editor/core/LayerStack.h"
 #include "editor/core/PageObject.h"
 
@@ -7,6 +8,8 @@
 #include <QImage>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class PageViewTool;
 class QLineEdit;
@@ -154,6 +157,29 @@ public:
     // Ends in-place editing, keeping what was typed.
     void finishTextEditing();
 
+    // --- Object undo and the area selection (PageViewEditing.cpp) ---
+    // With automatic undo on, every press of the left button on a shown page
+    // keeps a snapshot of all objects first.
+    void setAutoUndo(bool on) { m_autoUndo = on; }
+    bool autoUndo() const { return m_autoUndo; }
+    // Keeps a copy of every object, replacing the copy kept before: there is
+    // only ever one.
+    void saveObjectSnapshot();
+    bool hasObjectSnapshot() const { return m_objectSnapshot.has_value(); }
+    // Puts the objects back as they were kept and drops the copy; false when
+    // there is none.
+    bool restoreObjectSnapshot();
+    // Removes one object, keeping a snapshot first, and takes it out of the
+    // selection.
+    void removeObject(int index);
+    // Adds objects and makes them the selection.
+    void addObjects(std::vector<std::unique_ptr<PageObject>> objects);
+    // The area selected on the current layer; empty when that layer has none.
+    AreaSelection areaSelection() const;
+    // Sets the area selection of the current layer.
+    void setAreaSelection(const AreaSelection& area);
+    void clearAreaSelection();
+
     // What the view currently shows at 100 % (for tests and printing).
     const QImage& composite() const { return m_composite; }
     // The composite at the zoom in force, when the view keeps one (zoomed
@@ -232,6 +258,11 @@ private:
 
     std::vector<int> m_selectedObjects;
     ObjectStyle m_newObjectStyle;
+    bool m_autoUndo = false;
+    std::optional<std::vector<std::unique_ptr<VectorObject>>> m_objectSnapshot;
+    // The area selection and the layer it was made on.
+    AreaSelection m_area;
+    int m_areaLayer = -1;
     // The in-place text editor (a child of the viewport) and its object.
     QWidget* m_textEditor = nullptr;
     int m_editedObject = -1;

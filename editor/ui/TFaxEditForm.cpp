@@ -316,6 +316,8 @@ void TFaxEditForm::connectControls()
     connect(m_chrome->ImageEnView1, &PageView::zoomChanged, this, &TFaxEditForm::ImageEnView1Zoom);
     connectLayerControls();
     connectObjectControls();
+    connectClipboardActions();
+    connectStamps();
 }
 
 // --- Document lifecycle -----------------------------------------------------

@@ -28,6 +28,7 @@ class PageThumbnailModel;
 class PageView;
 class QAction;
 class QCheckBox;
+class QMimeData;
 class QStandardItemModel;
 class SendFaxCommand;
 class TIni;
@@ -153,6 +154,28 @@ public:
     void ImageEnView1SelectObject();
     void ImageEnView1NewObject(int index);
 
+    // Clipboard, undo and delete (TFaxEditFormClipboard.cpp): each command
+    // acts on what has the focus and on the tool in force.
+    void acOperUndoExecute();
+    void acOperCopyExecute();
+    void acOperCutExecute();
+    void acOperPasteExecute();
+    void acOperSelectAllExecute();
+    void acOperDelExecute();
+    // Adds the picture as a new half-transparent layer at the page's top
+    // left and switches to Select Layers.
+    void PasteAsNewLayer(const QImage& image);
+
+    // Stamps (TFaxEditFormStamps.cpp).
+    // Asks for a stamp name; none for cancel.
+    using TextQuery = std::function<std::optional<QString>(QWidget* parent, const QString& title,
+                                                           const QString& prompt)>;
+    QString stampsDir() const { return FStampsDir; }
+    void LoadStampList();
+    bool CopyStampFile(const QString& source, const QString& target);
+    void setStampNameQuery(TextQuery query);
+    void setStampFileChooser(PictureChooser chooser);
+
 signals:
     // The start-up load has finished: the pages are in the list, or the
     // failure has been reported.
@@ -245,6 +268,16 @@ private:
     // whatever the answer.
     void chooseSwatchColor(ColorSwatch* swatch);
 
+    // Clipboard and stamps.
+    void connectClipboardActions();
+    void deleteSelectedPages();
+    void CreateStampsDir();
+    void connectStamps();
+    void acLayersSaveAsStampExecute();
+    void acFileAddStampsExecute();
+    bool ImageEnView1DragOver(const QMimeData* data) const;
+    void ImageEnView1DragDrop(const QPoint& viewPoint, const QStringList& captions);
+
     EditorHost& m_host;
     std::unique_ptr<PageList> FPages;
     EditorActions* m_actions = nullptr;            // child of the window
@@ -275,6 +308,11 @@ private:
     // The font dialog's font and colour: what new texts get, and what the
     // style gives texts.
     TextFont FFont;
+    // The stamps folder, with a trailing separator; empty when stamps are
+    // not kept.
+    QString FStampsDir;
+    TextQuery FStampNameQuery;
+    PictureChooser FStampFileChooser;
     // Set while the zoom track bar follows the view's own zooming.
     bool FZoomFollowing = false;
     bool FShownOnce = false;

@@ -2,6 +2,7 @@
 // handler, and carrying the style between the style controls and the objects.
 #include "editor/ui/TFaxEditForm.h"
 
+#include "editor/ui/AreaSelectTool.h"
 #include "editor/ui/ColorSwatch.h"
 #include "editor/ui/EditorWindowChrome.h"
 #include "editor/ui/LayerSelectTool.h"
@@ -36,23 +37,6 @@ const DrawingTool kDrawingTools[] = {
     {"acPutLine", PageObject::Kind::Line},         {"acPutBox", PageObject::Kind::Box},
     {"acPutEllipse", PageObject::Kind::Ellipse},   {"acPutText", PageObject::Kind::Text},
     {"acPutPolyline", PageObject::Kind::Polyline}, {"acPutMemo", PageObject::Kind::Memo}};
-
-// The area selections are chosen and shown on the tool buttons; drawing and
-// keeping the areas themselves is still to come, so the mouse does nothing.
-class AreaSelectTool : public PageViewTool
-{
-public:
-    explicit AreaSelectTool(QString action) : m_action(std::move(action)) {}
-    void mousePress(PageView&, QMouseEvent*) override {}
-    void mouseMove(PageView&, QMouseEvent*) override {}
-    void mouseRelease(PageView&, QMouseEvent*) override {}
-    void paintOverlay(const PageView&, QPainter&) const override {}
-    void reset() override {}
-    QString actionName() const override { return m_action; }
-
-private:
-    QString m_action;
-};
 
 // The brush styles by their place in the "Brush style" list (its order
 // differs from the style's own); the list's entries name them.
@@ -146,13 +130,20 @@ void TFaxEditForm::acSelObjectsExecute(QAction* sender)
         view.setTool(std::make_unique<LayerSelectTool>());
     else if (tool == QLatin1String("acSelObjects"))
         view.setTool(std::make_unique<ObjectSelectTool>());
-    else if (areaTool || tool == QLatin1String("acSelEllipse"))
-        view.setTool(std::make_unique<AreaSelectTool>(tool));
+    else if (tool == QLatin1String("acSelRectangle"))
+        view.setTool(std::make_unique<AreaSelectTool>(view, AreaSelection::Shape::Rectangle));
+    else if (tool == QLatin1String("acSelPolygon"))
+        view.setTool(std::make_unique<AreaSelectTool>(view, AreaSelection::Shape::Polygon));
+    else if (tool == QLatin1String("acSelEllipse"))
+        view.setTool(std::make_unique<AreaSelectTool>(view, AreaSelection::Shape::Ellipse));
     for (const DrawingTool& drawing : kDrawingTools) {
         if (tool == QLatin1String(drawing.action))
             view.setTool(std::make_unique<ObjectDrawTool>(drawing.kind));
     }
     UpdateToolChecks();
+    // An area stays only while an area tool is in force.
+    if (!areaTool && tool != QLatin1String("acSelEllipse"))
+        view.clearAreaSelection();
 }
 
 void TFaxEditForm::UpdateToolChecks()

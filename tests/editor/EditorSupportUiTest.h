@@ -34,6 +34,7 @@ public:
     Prompter& prompter() override { return prompts; }
     TFaxSendProgressForm* sendProgress() override { return progress; }
     QString toolbarLayoutFile() const override { return layoutFile; }
+    QString stampsFolder() const override { return stampsDir; }
 
     TIni settings;
     // The shared "Sending mail" window, when a test wants one.
@@ -43,6 +44,8 @@ public:
     int optionsShown = 0;
     // Where the editors keep their toolbar layout (in the test's folder).
     QString layoutFile;
+    // Where the editors keep their stamps; empty: none kept.
+    QString stampsDir;
 };
 
 // One page of a test TIFF file and how it is stored.
