@@ -2,7 +2,7 @@
 // ellipses, lines with arrow heads, texts, polylines, memos) over a 2480 x 3508
 // page (A4 at 300 dpi) in the page view, at 100 % and at the fit zoom, and
 // prints the median and worst time of one frame (the mouse move handled and
-// the damaged part painted). Run by hand: QT_QPA_PLATFORM=offscreen
+// the damaged part painted), against a whole redraw. Run by hand: QT_QPA_PLATFORM=offscreen
 // bench_object_drag
 #include "editor/core/LayerStack.h"
 #include "editor/core/Page.h"
@@ -156,14 +156,25 @@ void DragAt(PageView& view, double zoom, const char* label)
     // The drag really moved the box (a bench that moved nothing would time
     // nothing).
     const QPointF moved = view.pageObject(kObjects - 1)->rect().topLeft();
+    // For comparison: what one frame would cost if the whole page were
+    // composited and drawn again.
+    std::vector<double> whole;
+    for (int i = 0; i < 5; ++i) {
+        clock.start();
+        view.refresh();
+        QApplication::processEvents();
+        whole.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(whole.begin(), whole.end());
     std::sort(frames.begin(), frames.end());
     const double viewportPixels = double(surface->width()) * surface->height();
     std::printf("%-6s zoom %6.1f %%: median %6.2f ms, 95th %6.2f ms, worst %6.2f ms a frame; "
                 "drop %6.1f ms; box at (%.0f, %.0f); %d paints covering %.1f %% of the view "
-                "each on average\n",
+                "each on average; a whole redraw %.1f ms\n",
                 label, view.zoom(), frames[frames.size() / 2], frames[frames.size() * 95 / 100],
                 frames.back(), drop, moved.x(), moved.y(), counter.paints,
-                counter.paints ? 100.0 * counter.pixels / counter.paints / viewportPixels : 0.0);
+                counter.paints ? 100.0 * counter.pixels / counter.paints / viewportPixels : 0.0,
+                whole[whole.size() / 2]);
 }
 } // namespace
 
