@@ -10,6 +10,7 @@
 #include "editor/ui/EditorHelpCommands.h"
 #include "editor/ui/EditorHost.h"
 #include "editor/ui/EditorWindowChrome.h"
+#include "editor/ui/FaxLook.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/LayerSelectTool.h"
 #include "editor/ui/PageThumbnailModel.h"
@@ -296,6 +297,8 @@ void TFaxEditForm::connectActions()
             &TFaxEditForm::acViewBestQualityExecute);
     connect(action(QStringLiteral("acViewAlphaChannel")), &QAction::toggled, this,
             &TFaxEditForm::acViewAlphaChannelExecute);
+    connect(action(QStringLiteral("acViewShowAsFax")), &QAction::toggled, this,
+            &TFaxEditForm::acViewShowAsFaxExecute);
     connect(m_chrome->TBItem39, &QAction::triggered, this, &TFaxEditForm::TBItem39Click);
 }
 
@@ -747,6 +750,9 @@ AdditionalParameters TFaxEditForm::additionalParameters() const
 void TFaxEditForm::acOptionsExecute()
 {
     m_host.ShowOptions();
+    // The options may have changed what the fax carries.
+    if (m_chrome->ImageEnView1->hasPageLook())
+        m_chrome->ImageEnView1->refresh();
 }
 
 void TFaxEditForm::acViewBestQualityExecute(bool checked)
@@ -757,6 +763,15 @@ void TFaxEditForm::acViewBestQualityExecute(bool checked)
 void TFaxEditForm::acViewAlphaChannelExecute(bool checked)
 {
     m_chrome->ImageEnView1->setAlphaChannel(checked);
+}
+
+void TFaxEditForm::acViewShowAsFaxExecute(bool checked)
+{
+    const auto options = [this] {
+        return FaxImageOptions{Settings().ChangeOutputDPI, Settings().OutputDPI,
+                               static_cast<FaxGeometry>(Settings().FaxGeometry)};
+    };
+    m_chrome->ImageEnView1->setPageLook(checked ? FaxLook(options) : PageView::PageLook());
 }
 
 void TFaxEditForm::cbPrintCopyClick(bool checked)
