@@ -646,10 +646,9 @@ void TFaxEditForm::acFileSaveExecute()
         const QString fileName = WithFaxImageExtension(chosen);
         // The document itself keeps its pages as they are; the fax settings
         // shape only what is written.
-        std::vector<Page> pages = FPages->pages();
-        ApplyFaxImageParameters(pages, {Settings().ChangeOutputDPI, Settings().OutputDPI,
-                                        static_cast<FaxGeometry>(Settings().FaxGeometry)});
-        const Status written = WriteFaxImage(pages, fileName);
+        const Status written = WriteFaxImage(FPages->pages(), fileName,
+                                             {Settings().ChangeOutputDPI, Settings().OutputDPI,
+                                              static_cast<FaxGeometry>(Settings().FaxGeometry)});
         if (!written.ok())
             m_host.prompter().showError(written.text());
         // Saved over the fax image of an earlier attempt, the file is now
