@@ -9,9 +9,11 @@ build="${QUILLON_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 for bench in crypto/bench_md5 editor/bench_editor_documents editor/bench_fax_quality \
              editorui/bench_editor_window intake/bench_intake layers/bench_layer_drag objects/bench_object_drag \
-             send/bench_send_phases; do
+             send/bench_send_phases memory/bench_document_memory; do
   echo "== $bench"
   "$build/bench/$bench"
 done
 echo "== send/bench_send"
 cmake --build "$build" --target bench_send
+echo "== send/bench_send_colour"
+cmake --build "$build" --target bench_send_colour

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-  libtiff-dev libtiff-tools libicu-dev
+  libtiff-dev libtiff-tools libicu-dev libzstd-dev
   libgtest-dev googletest libbenchmark-dev
   xdg-utils python3-aiosmtpd openssl ghostscript
   qt6-image-formats-plugins libqt6svg6

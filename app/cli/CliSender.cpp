@@ -216,12 +216,12 @@ Status CliSender::writeFaxImage()
     }
     if (pages.empty())
         return Status::failure(m_texts.text(QStringLiteral("SSendFaxMessage2")));
-    ApplyFaxImageParameters(pages, {m_ini.ChangeOutputDPI, m_ini.OutputDPI,
-                                    static_cast<FaxGeometry>(m_ini.FaxGeometry)});
     m_faxImagePath = TempFolder::pathWithSeparator() + QStringLiteral("file_") +
                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
                      QStringLiteral(".tif");
-    const Status written = WriteFaxImage(pages, m_faxImagePath);
+    const Status written = WriteFaxImage(
+        pages, m_faxImagePath,
+        {m_ini.ChangeOutputDPI, m_ini.OutputDPI, static_cast<FaxGeometry>(m_ini.FaxGeometry)});
     if (!written.ok())
         m_faxImagePath.clear();
     return written;

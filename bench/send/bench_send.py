@@ -1,7 +1,10 @@
 """Times a whole quillon2-send of a 50-page document against the transfer of
 the same message alone (Python's smtplib), both to a local aiosmtpd sink.
 
-Usage: bench_send.py QUILLON2_SEND SMTP_SERVER_PY [ROUNDS]
+Usage: bench_send.py QUILLON2_SEND SMTP_SERVER_PY [ROUNDS] [colour]
+
+With "colour" the document is 50 colour pages of A4 at 300 dpi (LZW TIFF)
+instead of 1-bit fax pages.
 """
 import os
 import smtplib
@@ -30,6 +33,20 @@ def make_document(folder):
     return document
 
 
+def make_colour_document(folder):
+    """50 colour A4 pages at 300 dpi, rendered by Ghostscript."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "memory", "colour.ps.in")) as template:
+        text = template.read().replace("@PAGES@", str(PAGES))
+    script = os.path.join(folder, "colour.ps")
+    with open(script, "w") as out:
+        out.write(text)
+    document = os.path.join(folder, "colour.tif")
+    subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiff24nc", "-sCompression=lzw",
+                    "-r300", "-sPAPERSIZE=a4", "-o", document, script], check=True)
+    return document
+
+
 def start_sink(server_script, folder):
     sink = subprocess.Popen(["/usr/bin/python3", server_script, "--folder", folder],
                             stdout=subprocess.PIPE, text=True)
@@ -40,8 +57,9 @@ def start_sink(server_script, folder):
 def main():
     program, server_script = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    colour = len(sys.argv) > 4 and sys.argv[4] == "colour"
     with tempfile.TemporaryDirectory() as folder:
-        document = make_document(folder)
+        document = make_colour_document(folder) if colour else make_document(folder)
         sink, port = start_sink(server_script, os.path.join(folder, "sink"))
         try:
             settings = os.path.join(folder, "quillon2.ini")
@@ -73,7 +91,8 @@ def main():
 
     whole_median = statistics.median(whole)
     transfer_median = statistics.median(transfer)
-    print("document: %d pages, message %.1f KiB" % (PAGES, len(message) / 1024))
+    print("document: %d %s pages, message %.1f KiB"
+          % (PAGES, "colour" if colour else "fax", len(message) / 1024))
     print("quillon2-send, whole send: median %.3f s (%s)"
           % (whole_median, ", ".join("%.3f" % t for t in whole)))
     print("smtplib, transfer alone:   median %.3f s (%s)"

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <cerrno>
 #include <cmath>
@@ -228,16 +229,24 @@ void applyToPage(Page& page, const FaxImageOptions& options)
     page.setParameters(std::move(parameters));
 }
 
-bool setPageTags(TIFF* tiff, const Page& page, uint32_t rowsPerStrip, uint16_t index,
+// What a page's directory states besides its data.
+struct PageShape
+{
+    int width = 0;
+    int height = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+};
+
+bool setPageTags(TIFF* tiff, const PageShape& page, uint32_t rowsPerStrip, uint16_t index,
                  uint16_t count)
 {
-    const PageParameters& p = page.parameters();
     return TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE) == 1 &&
-           SetGroup4Layout(tiff, static_cast<uint32_t>(page.width()),
-                           static_cast<uint32_t>(page.height()), rowsPerStrip) &&
+           SetGroup4Layout(tiff, static_cast<uint32_t>(page.width),
+                           static_cast<uint32_t>(page.height), rowsPerStrip) &&
            TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1 &&
-           TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(p.dpiX)) == 1 &&
-           TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(p.dpiY)) == 1 &&
+           TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(page.dpiX)) == 1 &&
+           TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(page.dpiY)) == 1 &&
            TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) == 1 &&
            TIFFSetField(tiff, TIFFTAG_PAGENUMBER, index, count) == 1;
 }
@@ -248,7 +257,13 @@ struct PageStrips
 {
     std::vector<QByteArray> strips;
     uint32_t rowsPerStrip = 0;
+    PageShape shape;
 };
+
+PageShape shapeOf(const Page& page)
+{
+    return {page.width(), page.height(), page.parameters().dpiX, page.parameters().dpiY};
+}
 
 // A page still showing the single strip it was read from takes it as it is;
 // it was decoded once (when read, or here if not yet) so that damaged data is
@@ -264,34 +279,42 @@ Result<PageStrips> stripsOf(const Page& page)
         if (!decodable.ok())
             return Status::failure(tr("the page data is damaged (%1).").arg(decodable.text()));
         if (stored->strips().size() == 1 && page.encodedStripsAreSound())
-            return PageStrips{stored->strips(), static_cast<uint32_t>(stored->rowsPerStrip())};
+            return PageStrips{stored->strips(), static_cast<uint32_t>(stored->rowsPerStrip()),
+                              shapeOf(page)};
     }
     Result<QByteArray> encoded = G4PageEncoder::encode(page.image());
     if (!encoded.ok())
         return encoded.status();
-    return PageStrips{{std::move(encoded).value()}, static_cast<uint32_t>(page.height())};
+    return PageStrips{
+        {std::move(encoded).value()}, static_cast<uint32_t>(page.height()), shapeOf(page)};
 }
 
-// Gets every page's Group 4 data, several pages at a time: encoding is nearly
-// all the work of writing a fax image, and pages do not depend on one another.
-std::vector<std::optional<Result<PageStrips>>> encodePages(const std::vector<Page>& pages)
+// Gets the Group 4 data of the pages from first on (at most count of them),
+// several pages at a time: bringing a page to the fax's shape and encoding it
+// is nearly all the work of writing a fax image, and pages do not depend on
+// one another. Each page is decoded, resampled and reduced only while its
+// thread works on it.
+std::vector<std::optional<Result<PageStrips>>> encodePages(const std::vector<Page>& pages,
+                                                           size_t first, size_t count,
+                                                           const FaxImageOptions& options)
 {
-    std::vector<std::optional<Result<PageStrips>>> encoded(pages.size());
-    ForEachOnAllCores(pages.size(), [&pages, &encoded](size_t i) {
+    std::vector<std::optional<Result<PageStrips>>> encoded(count);
+    ForEachOnAllCores(count, [&pages, &encoded, first, &options](size_t k) {
         try {
-            encoded[i] = stripsOf(pages[i]);
+            Page page = pages[first + k];
+            applyToPage(page, options);
+            encoded[k] = stripsOf(page);
         } catch (const std::bad_alloc&) {
-            encoded[i] = Result<PageStrips>(
-                Status::failure(QStringLiteral("Not enough memory to encode page %1.").arg(i + 1)));
+            encoded[k] = Result<PageStrips>(Status::failure(
+                QStringLiteral("Not enough memory to encode page %1.").arg(first + k + 1)));
         }
     });
     return encoded;
 }
 
-bool writeEncodedPage(TIFF* tiff, const Page& page, const PageStrips& data, uint16_t index,
-                      uint16_t count)
+bool writeEncodedPage(TIFF* tiff, const PageStrips& data, uint16_t index, uint16_t count)
 {
-    return setPageTags(tiff, page, data.rowsPerStrip, index, count) &&
+    return setPageTags(tiff, data.shape, data.rowsPerStrip, index, count) &&
            WriteRawStrips(tiff, data.strips) && TIFFWriteDirectory(tiff) == 1;
 }
 
@@ -320,27 +343,38 @@ Status checkPages(const std::vector<Page>& pages, const QString& path)
     return Status::success();
 }
 
-Status writeAllPages(const std::vector<Page>& pages, const QString& temporary, const QString& path)
+// Pages are encoded in batches of a few per core and written before the next
+// batch starts, so that memory holds a few pages' data whatever the length of
+// the document.
+constexpr size_t kPagesPerCoreInBatch = 2;
+
+Status writeAllPages(const std::vector<Page>& pages, const QString& temporary, const QString& path,
+                     const FaxImageOptions& options)
 {
     TiffMessageCapture capture;
     TiffHandle tiff(TIFFOpenExt(QFile::encodeName(temporary).constData(), "w", capture.options()));
     if (!tiff)
         return Status::failure(failureText(path, withLibraryDetail(systemReason(errno), capture)));
 
-    const std::vector<std::optional<Result<PageStrips>>> encoded = encodePages(pages);
     const auto count = static_cast<uint16_t>(pages.size());
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const Result<PageStrips>& strip = *encoded[i];
-        if (!strip.ok()) {
-            return Status::failure(
-                failureText(path, tr("page %1: %2").arg(i + 1).arg(strip.status().text())));
-        }
-        errno = 0;
-        if (!writeEncodedPage(tiff.get(), pages[i], strip.value(), static_cast<uint16_t>(i),
-                              count)) {
-            const QString reason =
-                errno != 0 ? systemReason(errno) : tr("page %1 could not be written.").arg(i + 1);
-            return Status::failure(failureText(path, withLibraryDetail(reason, capture)));
+    const size_t batch =
+        kPagesPerCoreInBatch * static_cast<size_t>(qMax(1, QThread::idealThreadCount()));
+    for (size_t first = 0; first < pages.size(); first += batch) {
+        const std::vector<std::optional<Result<PageStrips>>> encoded =
+            encodePages(pages, first, qMin(batch, pages.size() - first), options);
+        for (size_t k = 0; k < encoded.size(); ++k) {
+            const size_t i = first + k;
+            const Result<PageStrips>& strip = *encoded[k];
+            if (!strip.ok()) {
+                return Status::failure(
+                    failureText(path, tr("page %1: %2").arg(i + 1).arg(strip.status().text())));
+            }
+            errno = 0;
+            if (!writeEncodedPage(tiff.get(), strip.value(), static_cast<uint16_t>(i), count)) {
+                const QString reason = errno != 0 ? systemReason(errno)
+                                                  : tr("page %1 could not be written.").arg(i + 1);
+                return Status::failure(failureText(path, withLibraryDetail(reason, capture)));
+            }
         }
     }
     errno = 0;
@@ -387,6 +421,12 @@ QImage FaxPageImage(const Page& page, const FaxImageOptions& options)
 
 Status WriteFaxImage(const std::vector<Page>& pages, const QString& path)
 {
+    return WriteFaxImage(pages, path, FaxImageOptions());
+}
+
+Status WriteFaxImage(const std::vector<Page>& pages, const QString& path,
+                     const FaxImageOptions& options)
+{
     const Status valid = checkPages(pages, path);
     if (!valid.ok())
         return valid;
@@ -404,7 +444,7 @@ Status WriteFaxImage(const std::vector<Page>& pages, const QString& path)
     const QString temporaryPath = temporary.fileName();
     temporary.close();
 
-    const Status written = writeAllPages(pages, temporaryPath, path);
+    const Status written = writeAllPages(pages, temporaryPath, path, options);
     if (!written.ok())
         return written;
     setFinalPermissions(temporaryPath, target.absoluteFilePath());

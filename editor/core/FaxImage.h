@@ -69,3 +69,9 @@ QImage FaxPageImage(const Page& page, const FaxImageOptions& options);
 // encoded on as many threads as there are cores, then written in order.
 Status WriteFaxImage(const std::vector<Page>& pages, const QString& path);
 Status WriteFaxImage(const PageList& pages, const QString& path);
+// The same for the pages as ApplyFaxImageParameters would make them under the
+// options, each page made so only while it is encoded: the pages themselves
+// stay as they are, and memory holds a few pages' pixels at a time however
+// long the document (pages kept encoded are decoded one by one).
+Status WriteFaxImage(const std::vector<Page>& pages, const QString& path,
+                     const FaxImageOptions& options);

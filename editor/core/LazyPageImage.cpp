@@ -1,46 +1,58 @@
 #include "editor/core/LazyPageImage.h"
 
-LazyPageImage::LazyPageImage(std::shared_ptr<const EncodedStrips> strips)
-    : m_strips(std::move(strips))
+LazyPageImage::LazyPageImage(std::shared_ptr<const PageSource> source,
+                             std::shared_ptr<DecodedPageCache> cache)
+    : m_source(std::move(source)),
+      m_cache(cache ? std::move(cache) : std::make_shared<DecodedPageCache>())
 {
 }
 
-const QImage& LazyPageImage::image() const
+LazyPageImage::~LazyPageImage()
 {
-    ensureDecoded();
-    return m_image;
+    m_cache->forget(this);
+}
+
+QImage LazyPageImage::image() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    QImage cached = m_cache->find(this);
+    if (!cached.isNull() || (m_decoded && !m_status.ok()))
+        return cached;
+    bool warned = false;
+    Result<QImage> decoded = m_source->decode(&warned);
+    if (!m_decoded) {
+        m_decoded = true;
+        m_clean = decoded.ok() && !warned;
+        m_status = decoded.ok() ? Status::success() : decoded.status();
+    }
+    if (!decoded.ok())
+        return {};
+    QImage image = std::move(decoded).value();
+    m_cache->insert(this, image);
+    return image;
 }
 
 Status LazyPageImage::decode() const
 {
-    ensureDecoded();
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_decoded)
+            return m_status;
+    }
+    image();
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_status;
 }
 
 bool LazyPageImage::decodesCleanly() const
 {
-    ensureDecoded();
+    decode();
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_clean;
 }
 
 qint64 LazyPageImage::memoryBytes() const
 {
-    const qint64 encoded = m_strips->byteCount();
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_decoded ? encoded + m_image.sizeInBytes() : encoded;
-}
-
-void LazyPageImage::ensureDecoded() const
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_decoded)
-        return;
-    bool warned = false;
-    Result<QImage> decoded = m_strips->decode(&warned);
-    m_clean = decoded.ok() && !warned;
-    if (decoded.ok())
-        m_image = std::move(decoded).value();
-    else
-        m_status = decoded.status();
-    m_decoded = true;
+    const QImage cached = m_cache->find(this);
+    return m_source->byteCount() + (cached.isNull() ? 0 : cached.sizeInBytes());
 }

@@ -1,6 +1,7 @@
 #include "editor/core/Page.h"
 
 #include "editor/core/LazyPageImage.h"
+#include "editor/core/PackedPixels.h"
 
 namespace {
 
@@ -16,10 +17,23 @@ Page::Page(QImage image, PageParameters parameters)
 {
 }
 
-Page::Page(std::shared_ptr<const EncodedStrips> strips, PageParameters parameters)
-    : m_lazy(std::make_shared<const LazyPageImage>(std::move(strips))), m_passThrough(true),
-      m_parameters(std::move(parameters))
+Page::Page(std::shared_ptr<const EncodedStrips> strips, PageParameters parameters,
+           std::shared_ptr<DecodedPageCache> cache)
+    : m_lazy(std::make_shared<const LazyPageImage>(std::move(strips), std::move(cache))),
+      m_passThrough(true), m_parameters(std::move(parameters))
 {
+}
+
+Page Page::packed(const QImage& image, PageParameters parameters,
+                  std::shared_ptr<DecodedPageCache> cache)
+{
+    std::shared_ptr<const PackedPixels> pixels = PackedPixels::pack(image);
+    if (!pixels)
+        return Page(image, std::move(parameters));
+    Page page;
+    page.m_lazy = std::make_shared<const LazyPageImage>(std::move(pixels), std::move(cache));
+    page.m_parameters = std::move(parameters);
+    return page;
 }
 
 Page Page::blank(QSize size, PageParameters parameters)
@@ -40,15 +54,15 @@ bool Page::isNull() const
 
 int Page::width() const
 {
-    return m_lazy ? m_lazy->strips().width() : m_image.width();
+    return m_lazy ? m_lazy->source().width() : m_image.width();
 }
 
 int Page::height() const
 {
-    return m_lazy ? m_lazy->strips().height() : m_image.height();
+    return m_lazy ? m_lazy->source().height() : m_image.height();
 }
 
-const QImage& Page::image() const
+QImage Page::image() const
 {
     return m_lazy ? m_lazy->image() : m_image;
 }
@@ -81,7 +95,8 @@ void Page::setParameters(PageParameters parameters)
 
 const EncodedStrips* Page::encodedStrips() const
 {
-    return m_lazy && m_passThrough ? &m_lazy->strips() : nullptr;
+    return m_lazy && m_passThrough ? dynamic_cast<const EncodedStrips*>(&m_lazy->source())
+                                   : nullptr;
 }
 
 bool Page::encodedStripsAreSound() const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/core/Status.h"
+#include "editor/core/DecodedPageCache.h"
 #include "editor/core/EncodedStrips.h"
 #include "editor/core/PageParameters.h"
+#include "editor/core/PageSource.h"
 
 #include <QImage>
 #include <QSize>
@@ -17,19 +19,28 @@ class LazyPageImage;
 // Format_Grayscale8, palette pages Format_Indexed8, colour pages Format_RGB32
 // or Format_ARGB32.
 //
-// A page read from a Group 4 fax file may instead keep the strips it was
-// stored in: its pixels are decoded on first use (from any thread, once for
-// the page and all its copies), and as long as the page is unchanged the fax
-// image writes those strips as they are. Replacing the pixels or changing the
-// parameters lets the strips go, so an edited page is always encoded from what
-// it shows.
+// A page read from a document is kept encoded instead, so that a document of
+// any length fits in memory: a Group 4 page as the strips it was stored in,
+// any other page packed without loss (PackedPixels). Its pixels are decoded
+// on use (from any thread, once at a time for the page and all its copies)
+// and kept in the document's cache of recently used pages (DecodedPageCache)
+// while it has room. As long as a Group 4 page is unchanged the fax image
+// writes its strips as they are. Replacing the pixels or changing the
+// parameters lets the strips go, so an edited page is always encoded from
+// what it shows.
 class Page
 {
 public:
     Page() = default;
     Page(QImage image, PageParameters parameters);
-    // A 1-bit page whose pixels are the decoded strips.
-    Page(std::shared_ptr<const EncodedStrips> strips, PageParameters parameters);
+    // A 1-bit page whose pixels are the decoded strips. Without a cache the
+    // page has one of its own.
+    Page(std::shared_ptr<const EncodedStrips> strips, PageParameters parameters,
+         std::shared_ptr<DecodedPageCache> cache = nullptr);
+    // A page kept packed without loss, decoded into the cache on use; the
+    // image as it is when it cannot be packed.
+    static Page packed(const QImage& image, PageParameters parameters,
+                       std::shared_ptr<DecodedPageCache> cache);
 
     // A white 1-bit page.
     static Page blank(QSize size, PageParameters parameters = {});
@@ -38,9 +49,10 @@ public:
     int width() const;
     int height() const;
 
-    // For a page kept as strips, the first call decodes them; a null image
-    // when they cannot be decoded (see decode()).
-    const QImage& image() const;
+    // For a page kept encoded, decodes unless the cache still holds the
+    // pixels; a null image when they cannot be decoded (see decode()). The
+    // image shares its pixels with the page: hold it only while needed.
+    QImage image() const;
     // Makes sure the pixels are there; the failure says why strips that were
     // read cannot be decoded. Always succeeds for a page made from an image.
     Status decode() const;
@@ -61,8 +73,10 @@ public:
     // errors and without flaws the decoder made up for. Decodes if needed.
     bool encodedStripsAreSound() const;
 
-    // Memory the pixels take, in bytes.
+    // Memory the pixels take, in bytes (encoded, and decoded while cached).
     qint64 imageBytes() const;
+    // Whether the pixels are kept encoded and decoded on use.
+    bool isKeptEncoded() const { return m_lazy != nullptr; }
 
 private:
     QImage m_image;

@@ -83,7 +83,9 @@ Result<std::vector<Page>> QtImageDocumentReader::read(const QString& path) const
     // GIF frames come one after another with each read; icon images are
     // addressed by number. Jumping first serves both.
     const int count = m_images == Images::All ? qMax(1, reader.imageCount()) : 1;
+    const auto cache = std::make_shared<DecodedPageCache>();
     std::vector<Page> pages;
+    qint64 pixels = 0;
     for (int index = 0; index < count; ++index) {
         if (index > 0)
             reader.jumpToImage(index);
@@ -108,6 +110,11 @@ Result<std::vector<Page>> QtImageDocumentReader::read(const QString& path) const
                                       .arg(size.width())
                                       .arg(size.height())));
         }
+        if (size.isValid()) {
+            pixels += static_cast<qint64>(size.width()) * size.height();
+            if (pixels > DocumentReader::kMaxDocumentPixels)
+                return DocumentReader::tooLargeDocument(path, count, pixels);
+        }
         QImage image;
         if (!reader.read(&image) || image.isNull()) {
             return Status::failure(failureText(path, tr("image %1 is damaged or incomplete (%2).")
@@ -116,7 +123,7 @@ Result<std::vector<Page>> QtImageDocumentReader::read(const QString& path) const
         }
         image = toPageFormat(image);
         PageParameters parameters = parametersFor(image);
-        pages.emplace_back(std::move(image), std::move(parameters));
+        pages.push_back(Page::packed(image, std::move(parameters), cache));
     }
     return pages;
 }

@@ -359,7 +359,8 @@ QString describeSize(const Directory& d)
 }
 
 Result<Page> readPage(TIFF* tiff, int pageNumber, const QString& path, qint64 fileSize,
-                      const TiffMessageCapture& capture)
+                      const TiffMessageCapture& capture,
+                      const std::shared_ptr<DecodedPageCache>& cache)
 {
     const Directory d = readDirectoryFields(tiff);
     if (d.width == 0 || d.height == 0) {
@@ -380,7 +381,7 @@ Result<Page> readPage(TIFF* tiff, int pageNumber, const QString& path, qint64 fi
     if (canKeepStrips(d)) {
         auto strips = readStrips(tiff, d, fileSize);
         if (strips && !capture.hasErrors())
-            return Page(std::move(strips), readParameters(tiff, d));
+            return Page(std::move(strips), readParameters(tiff, d), cache);
     }
     if (isJpegYCbCr(d))
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
@@ -405,7 +406,34 @@ Result<Page> readPage(TIFF* tiff, int pageNumber, const QString& path, qint64 fi
                       .arg(describeSize(d));
         return Status::failure(failureText(path, withLibraryDetail(reason, capture)));
     }
-    return Page(std::move(image), readParameters(tiff, d));
+    return Page::packed(image, readParameters(tiff, d), cache);
+}
+
+// The pixels of all pages together, from their headers alone; stops counting
+// once past the budget. Leaves the file at its first page again.
+struct PixelCount
+{
+    qint64 pages = 0;
+    qint64 pixels = 0;
+    // A page beyond any page's size is refused as such when it is read.
+    bool absurdPage = false;
+};
+
+PixelCount countPixels(TIFF* tiff)
+{
+    PixelCount count;
+    do {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        ++count.pages;
+        const qint64 pixels = static_cast<qint64>(width) * height;
+        count.pixels += pixels;
+        count.absurdPage = count.absurdPage || pixels > DocumentReader::kMaxPagePixels;
+    } while (TIFFReadDirectory(tiff) == 1);
+    TIFFSetDirectory(tiff, 0);
+    return count;
 }
 
 // Decodes the pages kept as strips, all cores at once, and names the first
@@ -458,10 +486,16 @@ Result<std::vector<Page>> TiffDocumentReader::read(const QString& path) const
             path, withLibraryDetail(tr("it is not a TIFF file, or it is damaged."), capture)));
     }
 
+    // Refused before any page is decoded.
+    const PixelCount total = countPixels(tiff.get());
+    if (total.pixels > DocumentReader::kMaxDocumentPixels && !total.absurdPage)
+        return DocumentReader::tooLargeDocument(path, total.pages, total.pixels);
+
+    const auto cache = std::make_shared<DecodedPageCache>();
     std::vector<Page> pages;
     do {
-        Result<Page> page =
-            readPage(tiff.get(), static_cast<int>(pages.size()) + 1, path, info.size(), capture);
+        Result<Page> page = readPage(tiff.get(), static_cast<int>(pages.size()) + 1, path,
+                                     info.size(), capture, cache);
         if (!page.ok())
             return page.status();
         pages.push_back(std::move(page).value());

@@ -25,6 +25,8 @@ const std::vector<EditorActionEntry>& EditorActionTable()
          "view-alpha-channel"},
         {"acViewAspectRatio", "View", "Aspect Ratio", "", "", F::AutoCheck | F::Checked,
          "view-aspect-ratio"},
+        {"acViewShowAsFax", "View", "Show as Fax", "Show the pages as the fax will carry them", "",
+         F::AutoCheck, "view-show-as-fax"},
         {"acOperUndo", "Operations", "Undo", "", "Ctrl+Z", F::NoFlags, "edit-undo"},
         {"acOperCut", "Operations", "Cut", "", "Ctrl+X", F::NoFlags, "edit-cut"},
         {"acOperCopy", "Operations", "Copy", "", "Ctrl+C", F::NoFlags, "edit-copy"},

@@ -507,6 +507,7 @@ void EditorWindowChrome::createMainMenu()
     menuView->addAction(m_actions.action("acViewBestQuality"));
     menuView->addAction(m_actions.action("acViewAlphaChannel"));
     menuView->addAction(m_actions.action("acViewAspectRatio"));
+    menuView->addAction(m_actions.action("acViewShowAsFax"));
     menuToolbars = Named(menuView->addMenu(QString()), "menuToolbars");
     for (QToolBar* bar :
          {TBToolbar2, TBToolWindow4, TBToolWindow3, TBToolbar4, TBToolWindow6, TBToolbar5})

@@ -102,6 +102,7 @@ void PageView::setResolution(int dpiX, int dpiY)
         return;
     m_dpiX = dpiX;
     m_dpiY = dpiY;
+    renderLook();
     renderScaled();
     updateScrollBars();
     viewport()->update();
@@ -241,26 +242,38 @@ void PageView::renderComposite()
         // Shares the layer's pixels: no copy is made.
         m_composite = m_stack.layer(0).image;
         m_compositeOffset = QPoint();
-        return;
+    } else {
+        m_composite =
+            AsPremultiplied(m_alphaChannel ? m_stack.Flatten() : WithoutAlpha(m_stack).Flatten());
+        m_compositeOffset = m_stack.canvasRect().topLeft();
     }
-    m_composite =
-        AsPremultiplied(m_alphaChannel ? m_stack.Flatten() : WithoutAlpha(m_stack).Flatten());
-    m_compositeOffset = m_stack.canvasRect().topLeft();
+    renderLook();
+}
+
+void PageView::setPageLook(PageLook look)
+{
+    m_look = std::move(look);
+    refresh();
+}
+
+void PageView::renderLook()
+{
+    m_lookImage = m_look && !m_composite.isNull() ? m_look(m_stack, m_dpiX, m_dpiY) : QImage();
 }
 
 void PageView::renderScaled()
 {
     m_scaled = QImage();
-    if (m_composite.isNull())
+    const QImage& shown = shownImage();
+    if (m_composite.isNull() || shown.isNull())
         return;
     const QSize zoomed = zoomedSize();
-    if (qint64(zoomed.width()) * zoomed.height() >=
-        qint64(m_composite.width()) * m_composite.height())
+    if (qint64(zoomed.width()) * zoomed.height() >= qint64(shown.width()) * shown.height())
         return;
     // Zoomed out, a page is always averaged: dropping pixels instead would
     // lose the thin strokes of faxed text, and a page shown whole must stay
     // legible. Best Quality matters when zoomed in (see paintEvent).
-    m_scaled = m_composite.scaled(zoomed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_scaled = shown.scaled(zoomed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void PageView::updateScrollBars()
@@ -373,7 +386,14 @@ void PageView::updatePart(const QRect& area)
         m_stack.composeLayers(m_composite, m_compositeOffset, part, m_changeFirst,
                               m_stack.layerCount() - 1);
         m_stack.paintObjects(m_composite, m_compositeOffset, part);
-        rescalePart(part);
+        if (m_look) {
+            // The look depends on the whole page (a fax page is reduced as a
+            // whole), so it is taken again from all of it.
+            renderLook();
+            renderScaled();
+        } else {
+            rescalePart(part);
+        }
     }
     // The frame and grips are drawn around the layer's old and new places.
     viewport()->update(
@@ -439,7 +459,7 @@ void PageView::paintEvent(QPaintEvent* event)
         painter.drawImage(target.topLeft(), m_scaled);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, m_bestQuality);
-        painter.drawImage(target, m_composite);
+        painter.drawImage(target, shownImage());
     }
     if (m_tool)
         m_tool->paintOverlay(*this, painter);

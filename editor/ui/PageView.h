@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -99,6 +100,15 @@ public:
     void setAlphaChannel(bool on);
     bool alphaChannel() const { return m_alphaChannel; }
 
+    // A look the page is shown through ("Show as Fax"): it gets the page's
+    // layers and resolution and gives the picture to draw over the area the
+    // page takes on the screen. The layers stay as they are, and the look is
+    // taken again whenever the page is drawn anew. An empty function shows
+    // the page itself.
+    using PageLook = std::function<QImage(const LayerStack& layers, int dpiX, int dpiY)>;
+    void setPageLook(PageLook look);
+    bool hasPageLook() const { return static_cast<bool>(m_look); }
+
     // Conversions between the view's client area and page pixels.
     QPointF mapToPage(const QPoint& viewportPoint) const;
     QPointF mapFromPage(const QPointF& pagePoint) const;
@@ -180,8 +190,11 @@ public:
     void setAreaSelection(const AreaSelection& area);
     void clearAreaSelection();
 
-    // What the view currently shows at 100 % (for tests and printing).
+    // The page's layers composited at 100 % (for tests and printing).
     const QImage& composite() const { return m_composite; }
+    // What the view draws for the page at 100 %: the composite, or what the
+    // page look made of it.
+    const QImage& shownImage() const { return m_look ? m_lookImage : m_composite; }
     // The composite at the zoom in force, when the view keeps one (zoomed
     // out); null otherwise.
     const QImage& scaledComposite() const { return m_scaled; }
@@ -213,6 +226,8 @@ protected:
 
 private:
     void renderComposite();
+    // Takes the page look again from the composite.
+    void renderLook();
     void renderScaled();
     // Makes m_composite a composite of its own that can be painted into.
     void ensureOwnComposite();
@@ -233,6 +248,8 @@ private:
     // above the page).
     QImage m_composite;
     QPoint m_compositeOffset;
+    PageLook m_look;
+    QImage m_lookImage;
     // The composite at the current zoom, kept while zoomed out (the common
     // case: a whole page in sight), so that painting only copies pixels.
     QImage m_scaled;

@@ -10,6 +10,7 @@
 #include "editor/ui/EditorHelpCommands.h"
 #include "editor/ui/EditorHost.h"
 #include "editor/ui/EditorWindowChrome.h"
+#include "editor/ui/FaxLook.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/LayerSelectTool.h"
 #include "editor/ui/OpenPictureDialog.h"
@@ -303,6 +304,8 @@ void TFaxEditForm::connectActions()
             &TFaxEditForm::acViewBestQualityExecute);
     connect(action(QStringLiteral("acViewAlphaChannel")), &QAction::toggled, this,
             &TFaxEditForm::acViewAlphaChannelExecute);
+    connect(action(QStringLiteral("acViewShowAsFax")), &QAction::toggled, this,
+            &TFaxEditForm::acViewShowAsFaxExecute);
     connect(m_chrome->TBItem39, &QAction::triggered, this, &TFaxEditForm::TBItem39Click);
 }
 
@@ -660,10 +663,9 @@ void TFaxEditForm::acFileSaveExecute()
         const QString fileName = WithFaxImageExtension(chosen);
         // The document itself keeps its pages as they are; the fax settings
         // shape only what is written.
-        std::vector<Page> pages = FPages->pages();
-        ApplyFaxImageParameters(pages, {Settings().ChangeOutputDPI, Settings().OutputDPI,
-                                        static_cast<FaxGeometry>(Settings().FaxGeometry)});
-        const Status written = WriteFaxImage(pages, fileName);
+        const Status written = WriteFaxImage(FPages->pages(), fileName,
+                                             {Settings().ChangeOutputDPI, Settings().OutputDPI,
+                                              static_cast<FaxGeometry>(Settings().FaxGeometry)});
         if (!written.ok())
             m_host.prompter().showError(written.text());
         // Saved over the fax image of an earlier attempt, the file is now
@@ -764,6 +766,9 @@ AdditionalParameters TFaxEditForm::additionalParameters() const
 void TFaxEditForm::acOptionsExecute()
 {
     m_host.ShowOptions();
+    // The options may have changed what the fax carries.
+    if (m_chrome->ImageEnView1->hasPageLook())
+        m_chrome->ImageEnView1->refresh();
 }
 
 void TFaxEditForm::acViewBestQualityExecute(bool checked)
@@ -774,6 +779,15 @@ void TFaxEditForm::acViewBestQualityExecute(bool checked)
 void TFaxEditForm::acViewAlphaChannelExecute(bool checked)
 {
     m_chrome->ImageEnView1->setAlphaChannel(checked);
+}
+
+void TFaxEditForm::acViewShowAsFaxExecute(bool checked)
+{
+    const auto options = [this] {
+        return FaxImageOptions{Settings().ChangeOutputDPI, Settings().OutputDPI,
+                               static_cast<FaxGeometry>(Settings().FaxGeometry)};
+    };
+    m_chrome->ImageEnView1->setPageLook(checked ? FaxLook(options) : PageView::PageLook());
 }
 
 void TFaxEditForm::cbPrintCopyClick(bool checked)

@@ -219,6 +219,7 @@ private:
     void TBItem39Click();
     void acViewBestQualityExecute(bool checked);
     void acViewAlphaChannelExecute(bool checked);
+    void acViewShowAsFaxExecute(bool checked);
     void cbPrintCopyClick(bool checked);
     void TrackBar2Change(int position);
     void ImageEnView1Zoom(double percent);

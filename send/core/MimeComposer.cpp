@@ -177,14 +177,25 @@ QByteArray newBoundary()
     return QByteArrayLiteral("=_Quillon_") + QUuid::createUuid().toByteArray(QUuid::Id128);
 }
 
-QByteArray wrappedBase64(const QByteArray& data)
+// Appends the data as base64 lines of kBase64LineLength characters, a block
+// of lines at a time: a fax image of a long document is a hundred megabytes,
+// and holding its whole base64 text beside the message would double that.
+void appendWrappedBase64(QByteArray& out, const QByteArray& data)
 {
-    const QByteArray text = data.toBase64();
-    QByteArray out;
-    out.reserve(text.size() + text.size() / MimeComposer::kBase64LineLength * 2 + 2);
-    for (qsizetype at = 0; at < text.size(); at += MimeComposer::kBase64LineLength)
-        out += text.mid(at, MimeComposer::kBase64LineLength) + kCrLf;
-    return out;
+    constexpr qsizetype kLine = MimeComposer::kBase64LineLength;
+    static_assert(kLine % 4 == 0, "whole base64 groups on every line");
+    constexpr qsizetype kBytesPerLine = kLine / 4 * 3;
+    constexpr qsizetype kBlock = kBytesPerLine * 1024;
+    out.reserve(out.size() + (data.size() + 2) / 3 * 4 + (data.size() / kBytesPerLine + 1) * 2);
+    for (qsizetype at = 0; at < data.size(); at += kBlock) {
+        const QByteArray text =
+            QByteArray::fromRawData(data.constData() + at, qMin(kBlock, data.size() - at))
+                .toBase64();
+        for (qsizetype line = 0; line < text.size(); line += kLine) {
+            out.append(text.constData() + line, qMin(kLine, text.size() - line));
+            out.append(kCrLf);
+        }
+    }
 }
 
 Result<QByteArray> attachmentBytes(const FaxRequest::Attachment& attachment)
@@ -211,7 +222,7 @@ QByteArray textPart(const QString& text)
     return part + kCrLf + encoded.bytes;
 }
 
-QByteArray attachmentPart(const QString& name, const QByteArray& data)
+void appendAttachmentPart(QByteArray& message, const QString& name, const QByteArray& data)
 {
     // Each parameter on a line of its own keeps long encoded names in bounds.
     QByteArray part = QByteArrayLiteral("Content-Type: application/octet-stream;") + kFold +
@@ -219,7 +230,8 @@ QByteArray attachmentPart(const QString& name, const QByteArray& data)
     part += QByteArrayLiteral("Content-Transfer-Encoding: base64") + kCrLf;
     part += QByteArrayLiteral("Content-Disposition: attachment;") + kFold +
             QByteArrayLiteral("filename=") + quotedParameter(name, 10) + kCrLf;
-    return part + kCrLf + wrappedBase64(data);
+    message += part + kCrLf;
+    appendWrappedBase64(message, data);
 }
 
 QByteArray headerLine(const char* name, const QByteArray& value)
@@ -263,7 +275,8 @@ Result<QByteArray> compose(const FaxRequest& request, const QString& text, const
         Result<QByteArray> data = attachmentBytes(attachment);
         if (!data.ok())
             return data.status();
-        message += delimiter + attachmentPart(attachment.name, data.value());
+        message += delimiter;
+        appendAttachmentPart(message, attachment.name, data.value());
     }
     message += kCrLf + QByteArrayLiteral("--") + boundary + QByteArrayLiteral("--") + kCrLf;
     return message;

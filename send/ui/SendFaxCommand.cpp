@@ -127,10 +127,9 @@ bool SendFaxCommand::writeFaxImage()
     const TIni& settings = m_host.settings();
     // The output resolution is a matter of the fax image alone: the document
     // keeps its pages as they are, also for a later attempt after a failure.
-    std::vector<Page> pages = m_host.pages().pages();
-    ApplyFaxImageParameters(pages, {settings.ChangeOutputDPI, settings.OutputDPI,
-                                    static_cast<FaxGeometry>(settings.FaxGeometry)});
-    const Status written = WriteFaxImage(pages, path);
+    const Status written = WriteFaxImage(m_host.pages().pages(), path,
+                                         {settings.ChangeOutputDPI, settings.OutputDPI,
+                                          static_cast<FaxGeometry>(settings.FaxGeometry)});
     if (!written.ok()) {
         m_host.prompter().showError(written.text());
         return false;

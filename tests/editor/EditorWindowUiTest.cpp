@@ -92,6 +92,8 @@ TEST_F(EditorWindowUiTest, ActionsCarryTheirTextsShortcutsAndStates)
         {"acPutMemo", "Put Memo", "Put Memo", "", true, false, false},
         {"acViewAlphaChannel", "Alpha Channel", "", "", true, true, true},
         {"acViewBestQuality", "Best Quality", "", "", true, false, true},
+        {"acViewShowAsFax", "Show as Fax", "Show the pages as the fax will carry them", "", true,
+         false, true},
         {"acSendFax", "Send Fax", "Send fax", "", false, false, true},
         {"acHelp", "Help", "", "F1", false, false, true},
     };
@@ -106,7 +108,7 @@ TEST_F(EditorWindowUiTest, ActionsCarryTheirTextsShortcutsAndStates)
         EXPECT_EQ(action->isChecked(), c.checked);
         EXPECT_EQ(action->isVisible(), c.visible);
     }
-    EXPECT_EQ(EditorActionTable().size(), 41u);
+    EXPECT_EQ(EditorActionTable().size(), 42u);
     EXPECT_EQ(editor.action(QStringLiteral("acSelObjects"))->text().at(4), QChar(0x0441));
     EXPECT_EQ(editor.action(QStringLiteral("acSendFax"))->property("category").toString(),
               QStringLiteral("Faxs"));
