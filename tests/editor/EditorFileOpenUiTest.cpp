@@ -166,21 +166,26 @@ TEST_F(EditorFileOpenUiTest, TheOpenDialogItselfOffersTheDocumentKinds)
     TFaxEditForm& editor = openEditor(QString());
     QStringList filters;
     bool withPreview = false;
-    bool answered = false;
     QTimer answer;
     answer.setInterval(20);
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        // Answer once the dialog runs its own loop: an answer given while it
-        // is still being shown would be lost and the dialog wait for ever.
+        // Answer once the dialog runs its own loop, with the name alone in the
+        // document's folder: while a full path is typed the dialog selects the
+        // folders it passes ("/" first), and without keyboard focus (offscreen)
+        // it keeps them selected, so accepting would open "/" instead of the
+        // file and the dialog would wait for ever. Answer again whenever the
+        // name is gone, as a dialog still setting itself up clears it.
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         auto* name =
             dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (answered || !name || !dialog->isVisible())
+        const QFileInfo file(chosen);
+        if (!name || !dialog->isVisible() || name->text() == file.fileName())
             return;
-        answered = true;
         filters = dialog->nameFilters();
         withPreview = qobject_cast<OpenPictureDialog*>(dialog) != nullptr;
-        QTest::keyClicks(name, chosen);
+        dialog->setDirectory(file.absolutePath());
+        name->clear();
+        QTest::keyClicks(name, file.fileName());
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     answer.start();
