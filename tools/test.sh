@@ -41,9 +41,10 @@ case $mode in
       "$root/tools/setup.sh" "${sanitized[@]}" -DQUILLON_SANITIZE=thread -DQUILLON_FUZZ=OFF
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
     export QT_QPA_PLATFORM=offscreen
+    skip=$(grep -v '^#' "$supp/tsan-skip" | paste -sd:)
     for program in "${programs[@]}"; do
       echo "== $program"
-      "$(find "$build/tests" -name "$program" -type f -perm -u+x)" "$@"
+      "$(find "$build/tests" -name "$program" -type f -perm -u+x)" --gtest_filter="-$skip" "$@"
     done
     exit 0
     ;;
