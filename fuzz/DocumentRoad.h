@@ -5,10 +5,11 @@
 
 namespace fuzz {
 
-// Pages beyond this many pixels in all are read but not sent on: encoding
-// them takes seconds, and the writer's handling of size is the same for a
-// large page as for a small one.
-constexpr qint64 kMaxPixelsToWrite = 4'000'000;
+// Pages beyond this many pixels in all are read but not sent on: with the
+// fuzzer's instrumentation the reduction to black and white takes seconds
+// for a few million pixels, and the writer treats a large page as it treats
+// a small one.
+constexpr qint64 kMaxPixelsToWrite = 1'000'000;
 
 // The road of a document: read the file as the editor would, decode every
 // page, write the fax image, and read that back. What the writer made must
