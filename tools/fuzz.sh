@@ -23,7 +23,7 @@ build_target() {
 
 case "${1:-}" in
   ""|-h|--help)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
     exit 2 ;;
   --list)
     sed -n 's/^quillon_add_fuzzer(\([a-z0-9_]*\).*/\1/p' "$root/fuzz/CMakeLists.txt"
