@@ -184,10 +184,14 @@ QString faxImageNamed(const QString& name)
     const bool usable = !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) &&
                         name != QLatin1String(".") && name != QLatin1String("..") &&
                         QFile::encodeName(name).size() < 200;
-    const QString path = folder.filePath(usable ? name : QStringLiteral("fax.tif"));
+    // Joined by hand: QDir::filePath takes a name beginning with ":" for a
+    // resource path of its own.
+    const QString path =
+        folder.absolutePath() + QLatin1Char('/') + (usable ? name : QStringLiteral("fax.tif"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("II*\0", 4) != 4)
-        return folder.filePath(QStringLiteral("missing"));
+    const bool written = file.open(QIODevice::WriteOnly) && file.write("II*\0", 4) == 4;
+    fuzz::check(written, "the fax image is there",
+                path + QStringLiteral(": ") + file.errorString());
     return path;
 }
 
