@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Shared by run.sh and test.sh: installs the Debian packages that are missing,
-# then configures and builds into build/. Safe to run again and again.
+# then configures and builds into build/ (or $QUILLON_BUILD_DIR, configured
+# with any cmake arguments given; $QUILLON_BUILD_TARGETS narrows what is
+# built). Safe to run again and again.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -19,6 +21,9 @@ packages=(
   # in the tests; msmtp-mta satisfies its mail dependency without a listening
   # mail daemon (the default, exim4, would listen on port 25).
   msmtp-mta hylafax-server
+  # tools/test.sh --sanitize and tools/fuzz.sh: clang with the sanitizer
+  # runtimes and libFuzzer.
+  clang libclang-rt-dev
 )
 # Tools only the benchmarks compare against (tools/bench.sh asks for them).
 read -r -a extra <<< "${QUILLON_EXTRA_PACKAGES:-}"
@@ -37,5 +42,6 @@ if ((${#missing[@]})); then
 fi
 
 build="${QUILLON_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+read -r -a targets <<< "${QUILLON_BUILD_TARGETS:-all}"
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"

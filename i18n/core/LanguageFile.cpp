@@ -216,3 +216,19 @@ QStringList LanguageFile::names(const QString& section) const
     }
     return result;
 }
+
+QStringList LanguageFile::sectionNames() const
+{
+    QStringList result;
+    for (const Section& section : m_sections)
+        result << section.name;
+    return result;
+}
+
+QStringList LanguageFile::parameterNames() const
+{
+    QStringList result;
+    for (const Entry& entry : m_parameters)
+        result << entry.name;
+    return result;
+}

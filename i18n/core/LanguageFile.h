@@ -50,6 +50,9 @@ public:
     std::optional<QString> value(const QString& section, const QString& name) const;
     // The entry names of a section, in file order.
     QStringList names(const QString& section) const;
+    // Every section's name and every parameter's name, in file order.
+    QStringList sectionNames() const;
+    QStringList parameterNames() const;
 
 private:
     struct Entry

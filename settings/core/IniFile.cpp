@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -163,13 +164,14 @@ IniFile IniFile::fromText(const QByteArray& utf8)
         ini.m_lineBreak = QStringLiteral("\r\n");
     if (bytes.isEmpty())
         return ini;
-    ini.m_lines = QString::fromUtf8(bytes).split(u'\n');
+    // A carriage return alone ends a line too, as it does for other readers
+    // of the file: kept inside a line it could not be written back there (a
+    // value loses it, and one at the end of a line would turn the whole file
+    // to CR LF on the next save).
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    ini.m_lines = QString::fromUtf8(bytes).split(lineBreak);
     if (ini.m_lines.last().isEmpty())
         ini.m_lines.removeLast();
-    for (QString& line : ini.m_lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
     return ini;
 }
 

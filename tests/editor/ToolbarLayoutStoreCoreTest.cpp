@@ -145,3 +145,31 @@ TEST(ToolbarLayoutStoreCoreTest, AnUnwritableFolderIsAFailureNamingTheFile)
     EXPECT_TRUE(saved.text().contains(QStringLiteral("Toolbars.ini")))
         << saved.text().toStdString();
 }
+
+TEST(ToolbarLayoutStoreCoreTest, APlaceReadFromAFileWithStrayCarriageReturnsIsWrittenBackTheSame)
+{
+    // The window that closes last writes back the place it read; a carriage
+    // return inside a value used to be read as part of it and written as a
+    // blank, so the place changed from one start to the next.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Toolbars.ini"));
+    testfiles::write(
+        path,
+        With(SoundToolWindow(), "LastDock", "tdRight\r; a note").join(QLatin1Char('\n')).toUtf8());
+
+    Result<ToolbarLayoutStore> loaded = ToolbarLayoutStore::load(path);
+    ASSERT_TRUE(loaded.ok());
+    const std::optional<DockablePlace> place =
+        loaded.value().read(QStringLiteral("TBToolWindow1"), Kind::ToolWindow, CurrentPlace());
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->lastDock, QStringLiteral("tdRight"));
+    ToolbarLayoutStore store = std::move(loaded).value();
+    store.write(QStringLiteral("TBToolWindow1"), Kind::ToolWindow, *place);
+    ASSERT_TRUE(store.save(path).ok());
+
+    Result<ToolbarLayoutStore> back = ToolbarLayoutStore::load(path);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value().read(QStringLiteral("TBToolWindow1"), Kind::ToolWindow, CurrentPlace()),
+              place);
+}

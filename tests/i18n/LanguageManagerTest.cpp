@@ -212,6 +212,8 @@ TEST(LanguageFileParse, SectionsEntriesAndEscapes)
     EXPECT_EQ(LanguageFile::unescape(*f.value("$CONSTANTS", "SPage")), "x\ny\\z");
     EXPECT_FALSE(f.value("FaxOptionsForm", "missing").has_value());
     EXPECT_FALSE(f.value("NoSection", "btOK.text").has_value());
+    EXPECT_EQ(f.parameterNames(), QStringList{"LANGID"});
+    EXPECT_EQ(f.sectionNames(), (QStringList{"FaxOptionsForm", "$Constants"}));
 }
 
 TEST(LanguageFileParse, EscapedItemsReadBackAsWritten)

@@ -320,6 +320,52 @@ TEST_F(SettingsFile, SaveKeepsWindowsLineBreaks)
     EXPECT_EQ(text.count("\r\n"), text.count("\n"));
 }
 
+// A carriage return alone, as files edited by hand or cut short bring it,
+// ends a line: the values read are those saved, and a second save changes
+// nothing (a CR kept at a line's end used to turn the file to CR LF at the
+// second save, one inside a value was lost on the way back).
+struct LoneCarriageReturnCase
+{
+    const char* name;
+    QByteArray file;
+    QString server;
+    QString card;
+};
+
+class LoneCarriageReturn : public SettingsFile,
+                           public ::testing::WithParamInterface<LoneCarriageReturnCase>
+{
+};
+
+TEST_P(LoneCarriageReturn, ReadsBackAndSavesStably)
+{
+    testfiles::write(path(), GetParam().file);
+    TIni ini;
+    ini.LoadFromFile(path());
+    EXPECT_EQ(ini.EMailServer, GetParam().server);
+    EXPECT_EQ(ini.CardName, GetParam().card);
+    ASSERT_TRUE(ini.SaveToFile(path()).ok());
+    const QByteArray once = testfiles::read(path());
+
+    TIni again;
+    again.LoadFromFile(path());
+    EXPECT_EQ(again.EMailServer, GetParam().server);
+    EXPECT_EQ(again.CardName, GetParam().card);
+    ASSERT_TRUE(again.SaveToFile(path()).ok());
+    EXPECT_EQ(testfiles::read(path()), once);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, LoneCarriageReturn,
+    ::testing::Values(
+        LoneCarriageReturnCase{"AtTheEndOfALine",
+                               "[Email]\nEMailServer=host\r\r\n[Info]\nCardName=7\n", "host", "7"},
+        LoneCarriageReturnCase{"InsideAValue", "[Email]\nEMailServer=a\rCardName=b\n", "a", ""},
+        LoneCarriageReturnCase{"AsTheOnlyLineBreaks", "[Email]\rEMailServer=a\r[Info]\rCardName=9",
+                               "a", "9"},
+        LoneCarriageReturnCase{"InAWindowsFile", "[Email]\r\nEMailServer=a\r\r\nX=\r\n", "a", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SettingsFile, LineBreakInValueCannotAddKeys)
 {
     TIni ini;
