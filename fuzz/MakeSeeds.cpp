@@ -4,6 +4,8 @@
 // picture target reads. Run by `tools/fuzz.sh --seeds`; the text seeds are
 // written by hand.
 #include "editor/core/FaxImage.h"
+#include "editor/core/ObjectClipboardFormat.h"
+#include "editor/core/PageObject.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -183,6 +185,40 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Objects of every kind with a few styles, as a copy in one window puts
+// them on the clipboard, and a picture in our raw layout.
+bool writeClipboardSeeds(const QDir& corpus)
+{
+    ObjectStyle plain;
+    ObjectStyle styled;
+    styled.penColor = Qt::red;
+    styled.fontFamily = QStringLiteral("DejaVu Sans");
+    styled.fontSize = 0;
+    styled.textAngle = 125;
+    std::vector<std::unique_ptr<PageObject>> objects;
+    const QRectF box(10, 20, 120, 40);
+    for (const PageObject::Kind kind :
+         {PageObject::Kind::Line, PageObject::Kind::Box, PageObject::Kind::Ellipse,
+          PageObject::Kind::Text, PageObject::Kind::Memo})
+        objects.push_back(
+            std::make_unique<PageObject>(kind, box, objects.size() % 2 ? styled : plain));
+    objects[3]->setText(QStringLiteral("URGENT"));
+    objects[4]->setText(QStringLiteral("two\nlines"));
+    objects.push_back(std::make_unique<PageObject>(
+        PageObject::Kind::Polyline, QVector<QPointF>{{0, 0}, {30, 40}, {60, 5}}, styled));
+    std::vector<const PageObject*> all;
+    for (const auto& object : objects)
+        all.push_back(object.get());
+    QImage picture(5, 3, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 200, 30, 128));
+    return writeFile(corpus.filePath(QStringLiteral("clipboard/objects")),
+                     char(0) + ObjectClipboardFormat::encodeObjects(all)) &&
+           writeFile(corpus.filePath(QStringLiteral("clipboard/one-text")),
+                     char(0) + ObjectClipboardFormat::encodeObjects({all[3]})) &&
+           writeFile(corpus.filePath(QStringLiteral("clipboard/raw-image")),
+                     char(1) + ObjectClipboardFormat::encodeRawImage(picture));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,7 +231,8 @@ int main(int argc, char** argv)
     const QDir corpus(QFile::decodeName(argv[1]));
     corpus.mkpath(QStringLiteral("tiff"));
     corpus.mkpath(QStringLiteral("picture"));
-    bool ok = true;
+    corpus.mkpath(QStringLiteral("clipboard"));
+    bool ok = writeClipboardSeeds(corpus);
     for (const TiffLayout& layout : kTiffLayouts) {
         const bool written = writeTiff(
             corpus.filePath(QStringLiteral("tiff/%1.tif").arg(QLatin1String(layout.name))), layout);
