@@ -44,8 +44,9 @@ QStringList renderArguments(const QString& outputFolder, const QString& path)
             QStringLiteral("-r%1x%2")
                 .arg(GhostscriptDocumentReader::kFaxDpiX)
                 .arg(GhostscriptDocumentReader::kFaxDpiY),
-            // Smooth edges give the fax reduction the ink's true outline.
-            QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-dGraphicsAlphaBits=4"),
+            // No anti-aliasing: text and lines come out in pure black and
+            // white, as a fax device draws them, and such a page takes the
+            // reduction's quick two-level path; only pictures carry grey.
             QStringLiteral("-sOutputFile=") + QDir(outputFolder).filePath(kPagePattern),
             // -f: the document, whatever its name looks like.
             QStringLiteral("-f"), path};
