@@ -9,7 +9,7 @@ build="${QUILLON_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 for bench in crypto/bench_md5 editor/bench_editor_documents editor/bench_fax_quality \
              editorui/bench_editor_window intake/bench_intake layers/bench_layer_drag objects/bench_object_drag \
-             send/bench_send_phases memory/bench_document_memory; do
+             send/bench_send_phases memory/bench_document_memory printer/bench_pdf_read; do
   echo "== $bench"
   "$build/bench/$bench"
 done

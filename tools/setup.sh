@@ -15,7 +15,10 @@ packages=(
   qt6-image-formats-plugins libqt6svg6
   # Printing tests: a CUPS scheduler of their own (cups), its PDF printer
   # (printer-driver-cups-pdf), the job list through the CUPS API
-  # (libcups2-dev) and reading the PDF that came out (poppler-utils).
+  # (libcups2-dev) and reading the PDF that came out (poppler-utils). The Fax
+  # Printer's tests install its backend into such a scheduler; ghostscript
+  # renders PDF and PostScript documents, and pdftocairo (poppler-utils)
+  # makes cairo's PDF and PostScript for the reading tests.
   cups printer-driver-cups-pdf libcups2-dev poppler-utils
   # tiffcheck, a fax server's own check of fax pages, judges the fax geometry
   # in the tests; msmtp-mta satisfies its mail dependency without a listening
@@ -24,6 +27,9 @@ packages=(
   # tools/test.sh --sanitize and tools/fuzz.sh: clang with the sanitizer
   # runtimes and libFuzzer.
   clang libclang-rt-dev
+  # The Debian package (cpack -G DEB) finds the libraries its programs need
+  # with dpkg-shlibdeps.
+  dpkg-dev
 )
 # Tools only the benchmarks compare against (tools/bench.sh asks for them).
 read -r -a extra <<< "${QUILLON_EXTRA_PACKAGES:-}"

@@ -1,5 +1,7 @@
 #include "about/core/VersionRecord.h"
 
+#include "about/core/GatewayAddress.h"
+
 #include "BuildInfo.h"
 
 #include <array>
@@ -37,5 +39,6 @@ QStringList VersionRecord::keys()
 
 QString VersionRecord::gatewayAddress()
 {
-    return QString::fromUtf8(quillon::build::kGatewayAddress);
+    return GatewayAddress::Resolve(QString::fromUtf8(quillon::build::kGatewayAddress),
+                                   GatewayAddress::SystemFile());
 }

@@ -25,8 +25,15 @@ QString joinArguments(const QStringList& arguments)
 const QStringList& StartCommandLine::AcceptedExtensions()
 {
     static const QStringList extensions{
-        QStringLiteral(".tif"), QStringLiteral(".tiff"), QStringLiteral(".bmp"),
-        QStringLiteral(".png"), QStringLiteral(".jpg"),  QStringLiteral(".fax"),
+        QStringLiteral(".tif"),
+        QStringLiteral(".tiff"),
+        QStringLiteral(".bmp"),
+        QStringLiteral(".png"),
+        QStringLiteral(".jpg"),
+        QStringLiteral(".fax"),
+        // The Fax Printer's jobs, and documents the user opens from elsewhere.
+        QStringLiteral(".pdf"),
+        QStringLiteral(".ps"),
     };
     return extensions;
 }

@@ -1,5 +1,6 @@
 #include "editor/core/DocumentIntake.h"
 
+#include "app/core/PrinterSpool.h"
 #include "app/core/TempFolder.h"
 #include "editor/core/DocumentReaders.h"
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-const QString kSpoolFolderName = QStringLiteral("quillon2-spool");
 const QString kWorkingPrefix = QStringLiteral("file_");
 const QString kNewDocumentPrefix = QStringLiteral("_new_");
 const QString kFaxImageExtension = QStringLiteral(".tif");
@@ -33,9 +33,7 @@ QString lastExtension(const QString& filePath)
 
 QString DocumentIntake::SpoolFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString base = runtime.isEmpty() ? TempFolder::path() : runtime;
-    return QDir(base).filePath(kSpoolFolderName);
+    return PrinterSpool::UserFolder();
 }
 
 bool DocumentIntake::IsTakeOverFolder(const QString& filePath)

@@ -37,9 +37,7 @@ public:
     static constexpr int kBlankPageWidth = 1664;
     static constexpr int kBlankPageHeight = 2338;
 
-    // The virtual printer's spool folder: $XDG_RUNTIME_DIR/quillon2-spool when
-    // XDG_RUNTIME_DIR is set (a private per-user folder), otherwise
-    // quillon2-spool inside the temporary folder.
+    // The virtual printer's spool folder of the current user (PrinterSpool).
     static QString SpoolFolder();
     // True for files directly inside the temporary folder or the spool folder.
     static bool IsTakeOverFolder(const QString& filePath);

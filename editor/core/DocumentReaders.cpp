@@ -1,5 +1,6 @@
 #include "editor/core/DocumentReaders.h"
 
+#include "editor/core/GhostscriptDocumentReader.h"
 #include "editor/core/QtImageDocumentReader.h"
 #include "editor/core/TiffDocumentReader.h"
 
@@ -25,6 +26,7 @@ constexpr ExtensionKind kExtensionTable[] = {
     {"ico", DocumentReaders::Kind::Icon},    {"avi", DocumentReaders::Kind::Video},
     {"dicom", DocumentReaders::Kind::Dicom}, {"dcm", DocumentReaders::Kind::Dicom},
     {"dic", DocumentReaders::Kind::Dicom},   {"v2", DocumentReaders::Kind::Dicom},
+    {"pdf", DocumentReaders::Kind::Pdf},     {"ps", DocumentReaders::Kind::PostScript},
 };
 
 QString tr(const char* text)
@@ -68,6 +70,9 @@ std::unique_ptr<DocumentReader> DocumentReaders::readerFor(const QString& path)
         return std::make_unique<QtImageDocumentReader>(QtImageDocumentReader::Images::All);
     case Kind::SinglePicture:
         return std::make_unique<QtImageDocumentReader>(QtImageDocumentReader::Images::First);
+    case Kind::Pdf:
+    case Kind::PostScript:
+        return std::make_unique<GhostscriptDocumentReader>();
     case Kind::Dcx:
     case Kind::Video:
     case Kind::Dicom:

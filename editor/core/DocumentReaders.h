@@ -19,6 +19,8 @@ public:
         Icon,         // .ico: every image a page
         Video,        // .avi: video frames (not read)
         Dicom,        // .dicom .dcm .dic .v2 (not read)
+        Pdf,          // .pdf: rendered by Ghostscript in a process of its own
+        PostScript,   // .ps: likewise
         SinglePicture // anything else: one picture, one page
     };
 

@@ -1,5 +1,6 @@
 #include "send/core/FaxRequest.h"
 
+#include "about/core/GatewayAddress.h"
 #include "about/core/VersionRecord.h"
 #include "crypto/core/PasswordValue.h"
 #include "send/core/MessageCharset.h"
@@ -14,7 +15,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kLanguageIdDigits = 4;
 constexpr int kHexBase = 16;
 // RFC 2606 keeps this top-level domain for names that must never resolve.
-const QString kReservedDomain = QStringLiteral(".invalid");
 
 void addWhenPresent(std::vector<FaxRequest::Parameter>& list, const char* name,
                     const QString& value)
@@ -56,15 +56,14 @@ Status FaxRequest::Source::checkAddresses(bool carriesFrom) const
 
 Status FaxRequest::checkGatewayAddress(const QString& address)
 {
-    const QString domain = address.section(QLatin1Char('@'), -1).trimmed();
-    if (address.contains(QLatin1Char('@')) && !domain.isEmpty() &&
-        !(QLatin1Char('.') + domain).endsWith(kReservedDomain, Qt::CaseInsensitive))
+    if (!GatewayAddress::IsPlaceholder(address))
         return Status::success();
     return Status::failure(
         QStringLiteral("This build has no fax gateway address (it has \"%1\"), so a fax would "
-                       "go nowhere. Build the program with your gateway's address: cmake "
-                       "-DGatewayAddress=fax@your-gateway.example")
-            .arg(address));
+                       "go nowhere. Set your gateway's address as the line "
+                       "\"GatewayAddress=fax@your-gateway.example\" in %2, or build the program "
+                       "with it: cmake -DGatewayAddress=fax@your-gateway.example")
+            .arg(address, GatewayAddress::SystemFile()));
 }
 
 Status FaxRequest::checkReplyAddress(const QString& address)

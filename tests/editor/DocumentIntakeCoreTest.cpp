@@ -1,3 +1,4 @@
+#include "app/core/PrinterSpool.h"
 #include "editor/core/DocumentIntake.h"
 #include "tests/editor/TiffFilesCoreTest.h"
 #include "tests/support/TestFiles.h"
@@ -10,25 +11,25 @@
 
 namespace {
 
-// Points the temporary folder and the runtime folder at fresh folders for one
-// test and puts the environment back afterwards.
+// Points the temporary folder and the printer's spool root at fresh folders
+// for one test and puts the environment back afterwards.
 class DocumentIntakeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         m_savedTemp = qgetenv("TMPDIR");
-        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        m_savedSpoolRoot = qgetenv("QUILLON2_SPOOL_ROOT");
         QDir(root.path()).mkpath(QStringLiteral("temp"));
-        QDir(root.path()).mkpath(QStringLiteral("runtime/quillon2-spool"));
+        QDir(root.path()).mkpath(QStringLiteral("spool/") + PrinterSpool::CurrentUserName());
         QDir(root.path()).mkpath(QStringLiteral("elsewhere"));
         qputenv("TMPDIR", QFile::encodeName(temp()));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.filePath(QStringLiteral("runtime"))));
+        qputenv("QUILLON2_SPOOL_ROOT", QFile::encodeName(root.filePath(QStringLiteral("spool"))));
     }
     void TearDown() override
     {
         restore("TMPDIR", m_savedTemp);
-        restore("XDG_RUNTIME_DIR", m_savedRuntime);
+        restore("QUILLON2_SPOOL_ROOT", m_savedSpoolRoot);
     }
     static void restore(const char* name, const QByteArray& value)
     {
@@ -39,7 +40,10 @@ protected:
     }
 
     QString temp() const { return root.filePath(QStringLiteral("temp")); }
-    QString spool() const { return root.filePath(QStringLiteral("runtime/quillon2-spool")); }
+    QString spool() const
+    {
+        return root.filePath(QStringLiteral("spool/") + PrinterSpool::CurrentUserName());
+    }
     QString elsewhere() const { return root.filePath(QStringLiteral("elsewhere")); }
 
     QString writeDocument(const QString& folder, const QString& name) const
@@ -57,7 +61,7 @@ protected:
 
 private:
     QByteArray m_savedTemp;
-    QByteArray m_savedRuntime;
+    QByteArray m_savedSpoolRoot;
 };
 
 } // namespace
@@ -75,11 +79,29 @@ TEST(DocumentIntakeNamesTest, TimeStampAndNumberBoxText)
                   QString::fromUtf8(comment));
 }
 
-TEST_F(DocumentIntakeTest, SpoolFolderFollowsTheRuntimeFolder)
+TEST_F(DocumentIntakeTest, SpoolFolderIsTheUsersFolderBelowThePrintersSpoolRoot)
 {
     EXPECT_EQ(DocumentIntake::SpoolFolder(), spool());
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(DocumentIntake::SpoolFolder(), temp() + QStringLiteral("/quillon2-spool"));
+    qunsetenv("QUILLON2_SPOOL_ROOT");
+    EXPECT_EQ(DocumentIntake::SpoolFolder(),
+              QStringLiteral(QUILLON_TEST_SPOOL_ROOT "/") + PrinterSpool::CurrentUserName());
+}
+
+TEST(PrinterSpoolTest, OnlyFinishedDocumentsAreWaitingJobs)
+{
+    const std::pair<const char*, bool> names[] = {
+        {"Letter to Bob.pdf", true},
+        {"report.PS", true},
+        {"job-7 (2).pdf", true},
+        {".job-7-1234.part", false}, // still being written
+        {".hidden.pdf", false},
+        {"file_20240305140709042.pdf", false}, // the editor's working file
+        {"file_20240305140709042.tif", false}, // its fax image
+        {"file_report.pdf", true},
+        {"notes.txt", false},
+    };
+    for (const auto& [name, waiting] : names)
+        EXPECT_EQ(PrinterSpool::IsWaitingJob(QString::fromUtf8(name)), waiting) << name;
 }
 
 TEST_F(DocumentIntakeTest, OurFilesAreMovedReadAndDeleted)

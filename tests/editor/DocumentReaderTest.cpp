@@ -368,6 +368,7 @@ TEST(DocumentReadersTest, ExtensionTableChoosesTheReader)
         {"a.dcm", Kind::Dicom},         {"a.dicom", Kind::Dicom},
         {"a.dic", Kind::Dicom},         {"a.v2", Kind::Dicom},
         {"a.png", Kind::SinglePicture}, {"a.b.jpg", Kind::SinglePicture},
+        {"a.PDF", Kind::Pdf},           {"a.ps", Kind::PostScript},
         {"noext", Kind::SinglePicture}};
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(DocumentReaders::kindOf(QString::fromLatin1(name)), kind) << name;
@@ -505,7 +506,8 @@ TEST(DocumentReadersTest, JpegPictureIsOneColourPage)
 TEST(DocumentReadersTest, OpenDialogOffersWhatCanBeRead)
 {
     const QStringList extensions = DocumentReaders::readableExtensions();
-    for (const char* readable : {"tif", "tiff", "fax", "gif", "ico", "png", "bmp", "jpg"})
+    for (const char* readable :
+         {"tif", "tiff", "fax", "gif", "ico", "png", "bmp", "jpg", "pdf", "ps"})
         EXPECT_TRUE(extensions.contains(QLatin1String(readable))) << readable;
     for (const char* unread : {"dcx", "avi", "dcm"})
         EXPECT_FALSE(extensions.contains(QLatin1String(unread))) << unread;

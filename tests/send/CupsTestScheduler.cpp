@@ -27,6 +27,7 @@ const QString kCupsPdfModel = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_o
 const QString kGenericPdfModel =
     QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
 const QString kConfigPrefix = QStringLiteral("cups-pdf-quillon-test-");
+const QString kSystemProgramFolder = QStringLiteral("/usr/lib/cups");
 
 int FreeLoopbackPort()
 {
@@ -152,7 +153,50 @@ bool CupsTestScheduler::writeConfiguration()
                                          "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
                                          "FileDevice Yes\nSandboxing Relaxed\n")
                               .arg(base.path());
-    return WriteText(base.filePath(QStringLiteral("conf/cups-files.conf")), files);
+    QString programFolder;
+    if (!writeProgramFolder(programFolder))
+        return false;
+    return WriteText(base.filePath(QStringLiteral("conf/cups-files.conf")), files + programFolder);
+}
+
+void CupsTestScheduler::addBackend(const QString& scheme, const QString& program)
+{
+    m_backends.emplace_back(scheme, program);
+}
+
+// The system's program folder, linked piece by piece, with our backends added
+// to its backend folder.
+bool CupsTestScheduler::writeProgramFolder(QString& line)
+{
+    if (m_backends.empty())
+        return true;
+    const QDir base(m_base.path());
+    const QString folder = base.filePath(QStringLiteral("serverbin"));
+    if (!QDir().mkpath(folder + QStringLiteral("/backend")))
+        return false;
+    OpenToAll(folder);
+    OpenToAll(folder + QStringLiteral("/backend"));
+    const QDir system(kSystemProgramFolder);
+    for (const QString& entry : system.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry != QLatin1String("backend") &&
+            !QFile::link(system.filePath(entry), folder + QLatin1Char('/') + entry))
+            return false;
+    }
+    const QDir systemBackends(system.filePath(QStringLiteral("backend")));
+    for (const QString& entry : systemBackends.entryList(QDir::Files)) {
+        if (!QFile::link(systemBackends.filePath(entry),
+                         folder + QStringLiteral("/backend/") + entry))
+            return false;
+    }
+    for (const auto& [scheme, program] : m_backends) {
+        const QString target = folder + QStringLiteral("/backend/") + scheme;
+        if (!QFile::copy(program, target) ||
+            !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner))
+            return false;
+    }
+    line = QStringLiteral("ServerBin %1\n").arg(folder);
+    return true;
 }
 
 bool CupsTestScheduler::waitUntilListening()
@@ -256,6 +300,19 @@ void CupsTestScheduler::clearOutput() const
 {
     for (const QString& file : pdfFiles())
         QFile::remove(file);
+}
+
+std::vector<CupsTestScheduler::Job> CupsTestScheduler::allJobs() const
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    std::vector<Job> result;
+    for (int i = 0; i < count; ++i) {
+        result.push_back({jobs[i].id, QString::fromUtf8(jobs[i].dest),
+                          QString::fromUtf8(jobs[i].title), int(jobs[i].state)});
+    }
+    cupsFreeJobs(count, jobs);
+    return result;
 }
 
 std::vector<CupsTestScheduler::Job> CupsTestScheduler::completedJobs() const

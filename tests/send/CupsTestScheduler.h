@@ -25,12 +25,23 @@ public:
         int id = 0;
         QString printer;
         QString title;
+        int state = 0; // ipp_jstate_t: 9 completed, 7 canceled, 8 aborted
     };
 
     CupsTestScheduler();
     ~CupsTestScheduler();
     CupsTestScheduler(const CupsTestScheduler&) = delete;
     CupsTestScheduler& operator=(const CupsTestScheduler&) = delete;
+
+    // A backend of our own for the URI scheme, beside the system's backends:
+    // the scheduler then runs from a program folder of its own. Call before
+    // start(). The program is copied with mode 0700, so the scheduler runs it
+    // as root when it runs as root itself.
+    void addBackend(const QString& scheme, const QString& program);
+    // lpadmin with these arguments against this scheduler.
+    bool administer(const QStringList& arguments) { return runLpadmin(arguments); }
+    // Every job the scheduler knows, with its state.
+    std::vector<Job> allJobs() const;
 
     // Starts cupsd and waits until it answers; false (see whyNot()) when it
     // cannot start at all.
@@ -60,6 +71,7 @@ public:
 
 private:
     bool writeConfiguration();
+    bool writeProgramFolder(QString& line);
     bool waitUntilListening();
     bool runLpadmin(const QStringList& arguments);
     QString cupsPdfQueue() const;
@@ -71,4 +83,5 @@ private:
     QString m_whyNot;
     QString m_cupsPdfConfig; // ours in the system's CUPS folder, removed at the end
     bool m_usesCupsPdf = false;
+    std::vector<std::pair<QString, QString>> m_backends; // scheme, program
 };
