@@ -81,9 +81,9 @@ TEST_F(HiddenFormStart, WithoutArgumentsExplainsTheUseAndEndsAtTheFirstTick)
 TEST_F(HiddenFormStart, UnacceptedFileTypeNamesTheArgument)
 {
     writeSettings("[Common]\nLanguageID=1033\n");
-    auto form = start({QStringLiteral("/tmp/report.pdf")});
+    auto form = start({QStringLiteral("/tmp/report.docx")});
     ASSERT_EQ(m_prompter.texts().size(), 1);
-    EXPECT_TRUE(m_prompter.texts()[0].endsWith(QStringLiteral("\r/tmp/report.pdf")));
+    EXPECT_TRUE(m_prompter.texts()[0].endsWith(QStringLiteral("\r/tmp/report.docx")));
 }
 
 TEST_F(HiddenFormStart, NewOpensOneEmptyEditorAndLivesUntilItCloses)
