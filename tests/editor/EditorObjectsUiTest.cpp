@@ -34,14 +34,6 @@ using namespace editorui;
 namespace {
 const QSize kPageSize(800, 600);
 
-QImage WhiteMono(QSize size)
-{
-    QImage image(size, QImage::Format_Mono);
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    image.fill(0);
-    return image;
-}
-
 // The black pixels of a decoded page inside a rectangle.
 int BlackPixels(const QImage& page, const QRect& area)
 {

@@ -22,14 +22,6 @@
 using namespace editorui;
 
 namespace {
-QImage WhiteMono(QSize size)
-{
-    QImage image(size, QImage::Format_Mono);
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    image.fill(0);
-    return image;
-}
-
 constexpr double kInchesPerMetre = 39.3700787;
 
 // A stamp picture of the given size and resolution (0: the file says none).

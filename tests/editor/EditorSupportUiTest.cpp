@@ -72,6 +72,14 @@ QImage BilevelPage(int width, int height)
     return image;
 }
 
+QImage WhiteMono(QSize size)
+{
+    QImage image(size, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    image.fill(0);
+    return image;
+}
+
 QImage GreyPage(int width, int height)
 {
     QImage image(width, height, QImage::Format_Grayscale8);

@@ -63,6 +63,8 @@ struct TiffTestPage
 void WriteTestTiff(const QString& path, const std::vector<TiffTestPage>& pages);
 // A white 1-bit page with a black bar across its top rows.
 QImage BilevelPage(int width, int height);
+// A white 1-bit page (index 0 white).
+QImage WhiteMono(QSize size);
 QImage GreyPage(int width, int height);
 QImage ColourPage(int width, int height);
 // The four pages of the mixed test document: G4, LZW grey, plain colour,
