@@ -4,7 +4,7 @@
 # printed; nothing is asserted.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-QUILLON_EXTRA_PACKAGES="imagemagick" "$root/tools/setup.sh"
+QUILLON_EXTRA_PACKAGES="imagemagick" "$root/tools/setup.sh" -DQUILLON_BENCHMARKS=ON
 build="${QUILLON_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 for bench in crypto/bench_md5 editor/bench_editor_documents editor/bench_fax_quality \

@@ -21,7 +21,8 @@ sanitized=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
            "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DQUILLON_BENCHMARKS=OFF)
 case $mode in
   plain)
-    "$root/tools/setup.sh"
+    # The benchmarks are built by tools/bench.sh; the checks need none.
+    "$root/tools/setup.sh" -DQUILLON_BENCHMARKS=OFF
     build="${QUILLON_BUILD_DIR:-$root/build}"
     ;;
   sanitize)
