@@ -421,7 +421,7 @@ TEST(AreaSelectionTest, CopiesTheBoundingBoxWithGreyOutsideTheShape)
     EXPECT_EQ(QColor(page.pixel(20, 20)), grey);
     EXPECT_EQ(page.pixel(1, 1), qRgb(255, 255, 255)) << "the ellipse leaves its corners";
     EXPECT_TRUE(AreaSelection().isEmpty());
-    EXPECT_TRUE(AreaSelection::polygon(QPolygonF({{0, 0}, {5, 5}})).isEmpty());
+    EXPECT_TRUE(AreaSelection::polygon(QPolygonF(QList<QPointF>{{0, 0}, {5, 5}})).isEmpty());
 }
 
 // Every reader of outside data meets damaged copies of good data: each must
