@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer in build-fuzz/ and runs it.
 #   tools/fuzz.sh TARGET [SECONDS] [LIBFUZZER OPTIONS]   fuzz (default 60 s)
 #   tools/fuzz.sh --list                                 the targets
-#   tools/fuzz.sh --seeds                                rewrite the binary seeds
+#   tools/fuzz.sh --samples                              rewrite the binary samples
 # New inputs go to build-fuzz/corpus/TARGET, findings to
 # build-fuzz/findings/TARGET/; fuzz/README.md says what to do with them.
 set -euo pipefail
@@ -28,9 +28,9 @@ case "${1:-}" in
   --list)
     sed -n 's/^quillon_add_fuzzer(\([a-z0-9_]*\).*/\1/p' "$root/fuzz/CMakeLists.txt"
     exit 0 ;;
-  --seeds)
-    build_target fuzz_make_seeds
-    exec "$build/fuzz/fuzz_make_seeds" "$root/fuzz/corpus" ;;
+  --samples)
+    build_target fuzz_make_samples
+    exec "$build/fuzz/fuzz_make_samples" "$root/fuzz/corpus" ;;
 esac
 
 target=$1
@@ -43,7 +43,7 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
-# The first folder takes what the run finds; the seeds stay as they are.
+# The first folder takes what the run finds; the samples stay as they are.
 exec nice -n 19 "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
   -timeout=30 -print_final_stats=1 -artifact_prefix="$build/findings/$target/" "$@" \
   "$build/corpus/$target" "$root/fuzz/corpus/$target"

@@ -1,7 +1,7 @@
-// Writes the binary seeds of the document fuzz targets into the corpus
+// Writes the binary samples of the document fuzz targets into the corpus
 // folder given as argument (fuzz/corpus): small TIFF files in the layouts
 // and compressions documents come in, and one picture of every kind the
-// picture target reads. Run by `tools/fuzz.sh --seeds`; the text seeds are
+// picture target reads. Run by `tools/fuzz.sh --samples`; the text samples are
 // written by hand.
 #include "editor/core/FaxImage.h"
 #include "editor/core/ObjectClipboardFormat.h"
@@ -160,14 +160,14 @@ const TiffLayout kTiffLayouts[] = {
 };
 
 // The picture target takes the extension from the first byte: see picture.cpp.
-struct PictureSeed
+struct PictureSample
 {
     const char* name;
     const char* format;
     char selector;
 };
 
-const PictureSeed kPictureSeeds[] = {
+const PictureSample kPictureSamples[] = {
     {"png", "PNG", 0}, {"bmp", "BMP", 1}, {"jpg", "JPG", 2}, {"ico", "ICO", 4},
     {"pbm", "PBM", 5}, {"pgm", "PGM", 6}, {"ppm", "PPM", 7},
 };
@@ -187,7 +187,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 // Objects of every kind with a few styles, as a copy in one window puts
 // them on the clipboard, and a picture in our raw layout.
-bool writeClipboardSeeds(const QDir& corpus)
+bool writeClipboardSamples(const QDir& corpus)
 {
     ObjectStyle plain;
     ObjectStyle styled;
@@ -232,12 +232,12 @@ int main(int argc, char** argv)
     corpus.mkpath(QStringLiteral("tiff"));
     corpus.mkpath(QStringLiteral("picture"));
     corpus.mkpath(QStringLiteral("clipboard"));
-    bool ok = writeClipboardSeeds(corpus);
+    bool ok = writeClipboardSamples(corpus);
     for (const TiffLayout& layout : kTiffLayouts) {
         const bool written = writeTiff(
             corpus.filePath(QStringLiteral("tiff/%1.tif").arg(QLatin1String(layout.name))), layout);
         if (!written)
-            std::fprintf(stderr, "cannot write the %s seed\n", layout.name);
+            std::fprintf(stderr, "cannot write the %s sample\n", layout.name);
         ok = ok && written;
     }
     // Our own fax image: Group 4 strips the writer may pass through.
@@ -246,16 +246,17 @@ int main(int argc, char** argv)
     pages.push_back(Page::blank(QSize(kWidth, kHeight)));
     ok = WriteFaxImage(pages, corpus.filePath(QStringLiteral("tiff/fax-image.tif"))).ok() && ok;
 
-    for (const PictureSeed& seed : kPictureSeeds) {
+    for (const PictureSample& sample : kPictureSamples) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        const bool saved = samplePicture().save(&buffer, seed.format);
+        const bool saved = samplePicture().save(&buffer, sample.format);
         if (!saved)
-            std::fprintf(stderr, "cannot write the %s seed\n", seed.name);
-        ok = ok && saved &&
-             writeFile(corpus.filePath(QStringLiteral("picture/%1").arg(QLatin1String(seed.name))),
-                       seed.selector + bytes);
+            std::fprintf(stderr, "cannot write the %s sample\n", sample.name);
+        ok =
+            ok && saved &&
+            writeFile(corpus.filePath(QStringLiteral("picture/%1").arg(QLatin1String(sample.name))),
+                      sample.selector + bytes);
     }
     ok = ok && writeFile(corpus.filePath(QStringLiteral("picture/gif")),
                          char(3) + QByteArray(reinterpret_cast<const char*>(kTwoFrameGif),
