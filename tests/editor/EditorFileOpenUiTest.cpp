@@ -23,12 +23,7 @@ namespace {
 // A layer over the page: the view has edits the page list has not.
 void AddLayer(PageView& view)
 {
-    Layer layer;
-    layer.image = QImage(QSize(40, 40), QImage::Format_ARGB32);
-    layer.image.fill(Qt::black);
-    layer.position = QPoint(10, 10);
-    view.layers().addLayer(std::move(layer));
-    view.refresh();
+    AddBlackLayer(view, QSize(40, 40), QPoint(10, 10));
 }
 
 QStringList Captions(TFaxEditForm& editor)

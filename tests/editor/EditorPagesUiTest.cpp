@@ -16,17 +16,6 @@ namespace {
 const QPoint kLayerPosition(100, 300);
 const QSize kLayerSize(50, 50);
 
-// An opaque black square over the page: the view counts as changed.
-void AddBlackLayer(PageView& view)
-{
-    Layer layer;
-    layer.image = QImage(kLayerSize, QImage::Format_ARGB32);
-    layer.image.fill(Qt::black);
-    layer.position = kLayerPosition;
-    view.layers().addLayer(std::move(layer));
-    view.refresh();
-}
-
 bool IsBlackAt(const QImage& image, const QPoint& point)
 {
     return qGray(image.pixel(point)) < 128;
@@ -83,7 +72,7 @@ TEST_F(EditorPagesUiTest, TheAnswerToApplyPageChangeDecidesWhatHappensToTheEdits
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TFaxEditForm& editor = openMixedDocument();
-        AddBlackLayer(*editor.ImageEnView1());
+        AddBlackLayer(*editor.ImageEnView1(), kLayerSize, kLayerPosition);
         host.prompts.clear();
         host.prompts.queue(c.answer);
 
@@ -110,7 +99,7 @@ TEST_F(EditorPagesUiTest, ApplyStoresTheEditsInTheOpenPageAndReloadsIt)
     PressDown(*editor.imvDoc());
     PressDown(*editor.imvDoc());
     ASSERT_EQ(editor.currentPage(), 2);
-    AddBlackLayer(*editor.ImageEnView1());
+    AddBlackLayer(*editor.ImageEnView1(), kLayerSize, kLayerPosition);
     host.prompts.queue(Prompter::Answer::Yes);
 
     editor.action(QStringLiteral("acOperApply"))->trigger();
@@ -129,7 +118,7 @@ TEST_F(EditorPagesUiTest, ApplyStoresTheEditsInTheOpenPageAndReloadsIt)
 TEST_F(EditorPagesUiTest, ApplyWithNoToTheQuestionRestoresTheStoredPage)
 {
     TFaxEditForm& editor = openMixedDocument();
-    AddBlackLayer(*editor.ImageEnView1());
+    AddBlackLayer(*editor.ImageEnView1(), kLayerSize, kLayerPosition);
     host.prompts.queue(Prompter::Answer::No);
 
     editor.action(QStringLiteral("acOperApply"))->trigger();
@@ -152,7 +141,7 @@ TEST_F(EditorPagesUiTest, ApplyWithAnUnchangedViewReloadsWithoutAsking)
 TEST_F(EditorPagesUiTest, TheOpenPageAndSelectionsFromProgramCodeRunNoPageChange)
 {
     TFaxEditForm& editor = openMixedDocument();
-    AddBlackLayer(*editor.ImageEnView1());
+    AddBlackLayer(*editor.ImageEnView1(), kLayerSize, kLayerPosition);
 
     editor.imvDocImageSelect(0);
     editor.imvDoc()->selectRow(3);
@@ -165,7 +154,7 @@ TEST_F(EditorPagesUiTest, TheOpenPageAndSelectionsFromProgramCodeRunNoPageChange
 TEST_F(EditorPagesUiTest, ABilevelPageStaysBilevelWhenTheNextPageIsInColour)
 {
     TFaxEditForm& editor = openMixedDocument();
-    AddBlackLayer(*editor.ImageEnView1());
+    AddBlackLayer(*editor.ImageEnView1(), kLayerSize, kLayerPosition);
     host.prompts.queue(Prompter::Answer::Yes);
 
     // From page 1 (1-bit) straight to page 3 (colour).
@@ -180,7 +169,7 @@ TEST_F(EditorPagesUiTest, ABilevelPageStaysBilevelWhenTheNextPageIsInColour)
 TEST_F(EditorPagesUiTest, SaveCommitsTheOpenPageFirstAndCancelSavesNothing)
 {
     TFaxEditForm& editor = openMixedDocument();
-    AddBlackLayer(*editor.ImageEnView1());
+    AddBlackLayer(*editor.ImageEnView1(), kLayerSize, kLayerPosition);
     int asked = 0;
     editor.setSaveFileNameChooser([&](QWidget*) {
         ++asked;

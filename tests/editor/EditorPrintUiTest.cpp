@@ -27,12 +27,7 @@ namespace {
 // A black square over a white part of the fax page, below its square.
 void AddBlackLayer(PageView& view)
 {
-    Layer layer;
-    layer.image = QImage(QSize(60, 60), QImage::Format_ARGB32);
-    layer.image.fill(Qt::black);
-    layer.position = QPoint(50, 400);
-    view.layers().addLayer(std::move(layer));
-    view.refresh();
+    editorui::AddBlackLayer(view, QSize(60, 60), QPoint(50, 400));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "tests/editor/EditorSupportUiTest.h"
 
+#include "editor/ui/PageView.h"
 #include "send/ui/SendFaxCommand.h"
 
 #include <QDir>
@@ -70,6 +71,16 @@ QImage BilevelPage(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, 1);
     return image;
+}
+
+void AddBlackLayer(PageView& view, QSize size, QPoint position)
+{
+    Layer layer;
+    layer.image = QImage(size, QImage::Format_ARGB32);
+    layer.image.fill(Qt::black);
+    layer.position = position;
+    view.layers().addLayer(std::move(layer));
+    view.refresh();
 }
 
 QImage WhiteMono(QSize size)

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+class PageView;
+
 namespace editorui {
 
 // Serves one editor window in a test: its own settings object, scripted
@@ -70,6 +72,10 @@ QImage ColourPage(int width, int height);
 // The four pages of the mixed test document: G4, LZW grey, plain colour,
 // PackBits 1-bit.
 std::vector<TiffTestPage> MixedDocument();
+
+// Puts an opaque black square layer over the page; the view then counts as
+// changed.
+void AddBlackLayer(PageView& view, QSize size, QPoint position);
 
 // Runs the event loop until the condition holds or the time is up.
 template <typename Condition> bool WaitFor(Condition condition, int timeoutMs = 5000);
