@@ -117,3 +117,13 @@ Result<std::vector<Page>> DocumentIntake::ReadDocument(const IntakeDocument& doc
         QFile::remove(document.readFrom);
     return pages;
 }
+
+Status DocumentIntake::ReadDocumentEach(const IntakeDocument& document, const PageReceiver& receive)
+{
+    if (document.isNew || document.readFrom.isEmpty())
+        return receive(BlankPage()) ? Status::success() : DocumentReader::cancelled();
+    const Status read = DocumentReaders::readEach(document.readFrom, receive);
+    if (read.ok() && document.deleteAfterRead)
+        QFile::remove(document.readFrom);
+    return read;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Status.h"
+#include "editor/core/DocumentReader.h"
 #include "editor/core/Page.h"
 
 #include <QDateTime>
@@ -66,4 +67,8 @@ public:
     // file is ours, deletes it; a file that could not be read is left on disk.
     // A new document gives its one blank page.
     static Result<std::vector<Page>> ReadDocument(const IntakeDocument& document);
+    // The same load, handing the pages over one by one as they are read
+    // (DocumentReader::readEach); the file is deleted only when every page
+    // was read and handed over.
+    static Status ReadDocumentEach(const IntakeDocument& document, const PageReceiver& receive);
 };

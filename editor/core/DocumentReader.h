@@ -8,7 +8,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+// Receives the pages of a document one at a time, in order, as soon as each
+// is read; it may run on the reading thread. Returning false asks the reader
+// to stop: it then ends with DocumentReader::cancelled().
+using PageReceiver = std::function<bool(Page page)>;
 
 // Reads every page of one document file. A reader either returns all pages or
 // a failure whose text names the file and says what is wrong with it; it
@@ -19,6 +25,27 @@ class DocumentReader
 public:
     virtual ~DocumentReader() = default;
     virtual Result<std::vector<Page>> read(const QString& path) const = 0;
+
+    // Hands the pages over one by one as they are read, so that a window can
+    // show the first page while the rest are still being read. When this
+    // fails, the pages already handed over are only part of the document and
+    // must be dropped. Readers that can only give the whole document at once
+    // read it all first.
+    virtual Status readEach(const QString& path, const PageReceiver& receive) const
+    {
+        Result<std::vector<Page>> pages = read(path);
+        if (!pages.ok())
+            return pages.status();
+        for (Page& page : pages.value()) {
+            if (!receive(std::move(page)))
+                return cancelled();
+        }
+        return Status::success();
+    }
+
+    // The failure a reading ends with when its receiver asked it to stop;
+    // nobody is waiting for it, so it is never shown.
+    static Status cancelled() { return Status::failure(QStringLiteral("cancelled")); }
 
     // The refusal of a document whose pages together have more pixels than
     // kMaxDocumentPixels, naming the file.

@@ -48,6 +48,13 @@ QString unsupportedKindName(DocumentReaders::Kind kind)
     }
 }
 
+Status unreadableKind(const QString& path)
+{
+    return Status::failure(tr("Cannot read \"%1\": %2 cannot be opened as fax documents.")
+                               .arg(QDir::toNativeSeparators(path),
+                                    unsupportedKindName(DocumentReaders::kindOf(path))));
+}
+
 } // namespace
 
 DocumentReaders::Kind DocumentReaders::kindOf(const QString& path)
@@ -84,12 +91,17 @@ std::unique_ptr<DocumentReader> DocumentReaders::readerFor(const QString& path)
 Result<std::vector<Page>> DocumentReaders::read(const QString& path)
 {
     const std::unique_ptr<DocumentReader> reader = readerFor(path);
-    if (!reader) {
-        return Status::failure(
-            tr("Cannot read \"%1\": %2 cannot be opened as fax documents.")
-                .arg(QDir::toNativeSeparators(path), unsupportedKindName(kindOf(path))));
-    }
+    if (!reader)
+        return unreadableKind(path);
     return reader->read(path);
+}
+
+Status DocumentReaders::readEach(const QString& path, const PageReceiver& receive)
+{
+    const std::unique_ptr<DocumentReader> reader = readerFor(path);
+    if (!reader)
+        return unreadableKind(path);
+    return reader->readEach(path, receive);
 }
 
 QStringList DocumentReaders::readableExtensions()

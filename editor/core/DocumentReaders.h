@@ -30,6 +30,8 @@ public:
     // Reads the whole file with the reader its extension calls for; a kind we
     // do not read gives a failure naming the file.
     static Result<std::vector<Page>> read(const QString& path);
+    // Likewise, handing the pages over one by one (DocumentReader::readEach).
+    static Status readEach(const QString& path, const PageReceiver& receive);
 
     // Extensions (without dot) the reader accepts, for the open dialog.
     static QStringList readableExtensions();
