@@ -50,6 +50,8 @@ void TFaxEditForm::loadStartupDocument()
             &TFaxEditForm::startupPagesRead);
     connect(FStartupReader, &BackgroundPageReader::finished, this,
             &TFaxEditForm::startupReadFinished);
+    // No page is open until page 1 has been read.
+    FCurrentPage = -1;
     enableDocumentCommands(false);
     // The reading thread gets copies: it must not touch the window.
     FStartupReader->start([reading = FDocumentReading, document = FIntake](
