@@ -9,6 +9,7 @@
 #include "editor/ui/ThumbnailList.h"
 #include "tests/support/PrintedDocuments.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -242,6 +243,11 @@ TEST_F(EditorStartupLoad, FirstPageIsShownAndEditableWhileTheRestIsRead)
     EXPECT_EQ(editor.ImageEnView1()->layers().layer(0).image.width(), kFirstPageWidth);
     EXPECT_EQ(editor.pageThumbnails().caption(0), QStringLiteral("Page 1"));
     EXPECT_EQ(statusText(), readingText(2));
+    // A screen reader hears it too.
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(
+        editor.findChild<QLabel*>(QStringLiteral("sbMainPanel0")));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(QAccessible::Name), readingText(2));
     expectCommands(true);
     screenshot(QStringLiteral("startup-load-reading.png"));
 
