@@ -140,7 +140,8 @@ public:
     // Replaces the Rotate Layer dialog.
     void setRotationChooser(RotationChooser chooser);
     // Replaces how the start-up document is read (tests give a reader that
-    // hands pages over when they say so). Takes effect before the load starts.
+    // hands pages over when they say so); none gives the ordinary reading.
+    // Takes effect before the load starts.
     void setDocumentReading(DocumentReading reading);
 
     // Layers: the layer list and property tabs follow the view.

@@ -27,7 +27,8 @@ const char* const kDocumentCommands[] = {"acFileOpen", "acFileSave", "acPrint", 
 
 void TFaxEditForm::setDocumentReading(DocumentReading reading)
 {
-    FDocumentReading = std::move(reading);
+    FDocumentReading =
+        reading ? std::move(reading) : DocumentReading(DocumentIntake::ReadDocumentEach);
 }
 
 bool TFaxEditForm::documentReading() const
