@@ -103,8 +103,10 @@ void BM_OpenLongDocument(benchmark::State& state)
     for (auto _ : state) {
         auto* editor = new TFaxEditForm(host);
         editor->OpenDocument(path);
+        // Waits for the editor's events: a spinning loop would take the core
+        // the editor's reading thread needs.
         while (!editor->startupLoadDone())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         editor->grab();
         state.PauseTiming();
         editor->close();

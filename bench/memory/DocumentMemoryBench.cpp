@@ -120,8 +120,10 @@ int openInEditor(const QString& path)
     auto* editor = new TFaxEditForm(host);
     editor->OpenDocument(path);
     qint64 firstPage = -1;
+    // Waits for the editor's events rather than spinning: the pages are read
+    // on a thread of the editor's own, which a spinning loop would slow down.
     while (!editor->startupLoadDone()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (firstPage < 0 && !editor->ImageEnView1()->composite().isNull())
             firstPage = clock.elapsed();
     }

@@ -119,7 +119,8 @@ QString WithFaxImageExtension(const QString& fileName)
 
 TFaxEditForm::TFaxEditForm(EditorHost& host, QWidget* parent)
     : QMainWindow(parent), m_host(host), FPages(std::make_unique<PageList>()),
-      FSaveDialog(AskSaveFileName), FOpenDialog(AskOpenFileName)
+      FSaveDialog(AskSaveFileName), FOpenDialog(AskOpenFileName),
+      FDocumentReading(DocumentIntake::ReadDocumentEach)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FaxEditForm"));
@@ -170,6 +171,8 @@ TFaxEditForm::TFaxEditForm(EditorHost& host, QWidget* parent)
 
 TFaxEditForm::~TFaxEditForm()
 {
+    // No page may reach a window that is going away.
+    cancelStartupRead();
     SaveToolbarLayout();
     // FormDestroy: the fax image of a sent fax is of no further use.
     if (FSent && !FDocumentFile.isEmpty())
@@ -415,36 +418,6 @@ void TFaxEditForm::Timer1Timer()
     // view's final size.
     QCoreApplication::processEvents();
     loadStartupDocument();
-    FStartupLoadDone = true;
-    emit startupLoadFinished();
-}
-
-void TFaxEditForm::loadStartupDocument()
-{
-    if (FIntake.isNew || FIntake.readFrom.isEmpty()) {
-        m_chrome->imvDoc->selectRow(0);
-        LoadPage(m_chrome->imvDoc->currentRow());
-        return;
-    }
-
-    Result<std::vector<Page>> read = DocumentIntake::ReadDocument(FIntake);
-    if (!read.ok()) {
-        // Nothing of a document that could not be read is shown; the file
-        // stays where it is. No page is open, so pages added to this window
-        // later load when chosen.
-        FCurrentPage = -1;
-        m_host.prompter().showError(read.status().text());
-        return;
-    }
-    FPages->reset(std::move(read).value());
-    FCurrentPage = -1;
-    m_chrome->imvDoc->selectRow(0);
-    imvDocImageSelect(0);
-    fitPageIntoView();
-    FCurrentPage = FPages->isEmpty() ? -1 : 0;
-    LabelPages();
-    UpdateLayerPanel();
-    UpdateLayerList();
 }
 
 void TFaxEditForm::fitPageIntoView()
@@ -464,8 +437,10 @@ void TFaxEditForm::closeEvent(QCloseEvent* event)
 
 void TFaxEditForm::FormClose()
 {
-    // Closing asks nothing: unsent work is dropped. The drawing defaults go
-    // back into the settings, to be written with the next save of the file.
+    // Closing asks nothing: unsent work is dropped, and a document still
+    // being read is read no further. The drawing defaults go back into the
+    // settings, to be written with the next save of the file.
+    cancelStartupRead();
     storeDrawingDefaults();
 }
 
@@ -596,13 +571,23 @@ void TFaxEditForm::LoadPage(int index)
 
 void TFaxEditForm::LabelPages()
 {
+    LabelPagesFrom(0);
+}
+
+void TFaxEditForm::LabelPagesFrom(int first)
+{
     const QString pageWord = LangConst("SPage");
-    for (int i = 0; i < FPages->count(); ++i)
+    for (int i = std::max(0, first); i < FPages->count(); ++i)
         FPageThumbnails->setCaption(i, PageCaption(i, pageWord));
 }
 
 void TFaxEditForm::AppendPages(const std::vector<Page>& pages)
 {
+    if (documentReading()) {
+        // Added now they would land between the pages still to come.
+        FPagesAfterLoad.insert(FPagesAfterLoad.end(), pages.begin(), pages.end());
+        return;
+    }
     FPages->append(pages);
     LabelPages();
 }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class BackgroundPageReader;
 class ColorSwatch;
 class DocumentPrinter;
 class EditorActions;
@@ -55,6 +56,10 @@ public:
     using PictureChooser = std::function<QString(QWidget* parent)>;
     // Asks how far to rotate a picture, clockwise in degrees; none for cancel.
     using RotationChooser = std::function<std::optional<double>(QWidget* parent, const QImage&)>;
+    // Reads the document the window was opened with, handing its pages over
+    // one by one; runs on a thread of its own.
+    using DocumentReading =
+        std::function<Status(const IntakeDocument& document, const PageReceiver& receive)>;
 
     explicit TFaxEditForm(EditorHost& host, QWidget* parent = nullptr);
     ~TFaxEditForm() override;
@@ -93,8 +98,12 @@ public:
     bool printCopyWanted() const override;
     void printCopy() override;
     SendFaxCommand& sendCommand() { return *FSendCommand; }
-    // The start-up load has run (successfully or not).
+    // The start-up load has run (successfully or not): every page is in the
+    // list, or the failure has been reported.
     bool startupLoadDone() const { return FStartupLoadDone; }
+    // The start-up document is still being read: page 1 may be on screen,
+    // the commands that act on the whole document wait.
+    bool documentReading() const;
 
     // Components the other parts of the editor and the send command use.
     ThumbnailList* imvDoc() const;
@@ -130,6 +139,10 @@ public:
     void setPictureChooser(PictureChooser chooser);
     // Replaces the Rotate Layer dialog.
     void setRotationChooser(RotationChooser chooser);
+    // Replaces how the start-up document is read (tests give a reader that
+    // hands pages over when they say so); none gives the ordinary reading.
+    // Takes effect before the load starts.
+    void setDocumentReading(DocumentReading reading);
 
     // Layers: the layer list and property tabs follow the view.
     void UpdateLayerPanel();
@@ -197,7 +210,22 @@ private:
     void FormActivate();
     void FormClose();
     void Timer1Timer();
+    // The start-up load (TFaxEditFormLoad.cpp): the document is read on a
+    // thread of its own; page 1 is shown as soon as it is read and the others
+    // follow in the page list.
     void loadStartupDocument();
+    void startupPagesRead(const std::vector<Page>& pages);
+    void startupReadFinished(const Status& status);
+    void showFirstStartupPage();
+    // Drops what was read of a document that then failed.
+    void dropPartialDocument();
+    void finishStartupLoad();
+    void showReadingProgress();
+    // The commands that act on the whole document, off while it is read.
+    void enableDocumentCommands(bool enabled);
+    void cancelStartupRead();
+    // Captions the page thumbnails from index first on.
+    void LabelPagesFrom(int first);
     void fitPageIntoView();
     void restoreLayoutBeforeHide();
     void LoadToolbarLayout();
@@ -319,6 +347,11 @@ private:
     bool FShownOnce = false;
     bool FActivatedOnce = false;
     bool FStartupLoadDone = false;
+    DocumentReading FDocumentReading;
+    BackgroundPageReader* FStartupReader = nullptr; // child of the window
+    // Pages from elsewhere that came while the document was read; they go
+    // after its last page.
+    std::vector<Page> FPagesAfterLoad;
     // The docks and toolbars as they were when the window was hidden, kept
     // until the window is back at the size it had then.
     QByteArray FLayoutBeforeHide;

@@ -347,6 +347,10 @@ void TFaxEditForm::acOperDelExecute()
     if (HasFocus(this, cbFaxNumber())) {
         cbFaxNumber()->lineEdit()->del();
     } else if (HasFocus(this, imvDoc()) && !FPages->isEmpty()) {
+        // Pages cannot go while the document is still being read: the pages
+        // still coming would take their places.
+        if (documentReading())
+            return;
         if (m_host.prompter().ask(Prompter::Icon::Question, Prompter::Buttons::YesNo,
                                   LangConst(QStringLiteral("SDeleteSelectedImages"))) ==
             Prompter::Answer::Yes)

@@ -20,6 +20,7 @@ const std::vector<LocalizedConstants::Entry>& LocalizedConstants::builtIn()
         {"SMultyFaxMessage3", "Multy fax numbers list not empty. Override?"},
         {"SPage", "Page"},
         {"SQuerySaveAsStamps", "Please, enter name of stamps:"},
+        {"SReadingPage", "Reading page %d of \"%s\"..."},
         {"SRectangle", "Rectangle: (x=%d, y=%d, w=%d ,h=%d)"},
         {"SSendFaxMessage", "Please full phone number!"},
         {"SSendFaxMessage1", "Please do not change message text!"},

@@ -6,16 +6,16 @@
 
 #include <gtest/gtest.h>
 
-TEST(LocalizedConstants, TableHoldsTheTwentyFiveNamedTexts)
+TEST(LocalizedConstants, TableHoldsTheTwentySixNamedTexts)
 {
     const auto& table = LocalizedConstants::builtIn();
-    ASSERT_EQ(table.size(), 25u);
+    ASSERT_EQ(table.size(), 26u);
     QSet<QString> names;
     for (const auto& entry : table) {
         names.insert(QString::fromLatin1(entry.name).toLower());
         EXPECT_NE(QString::fromUtf8(entry.english), QString()) << entry.name;
     }
-    EXPECT_EQ(names.size(), 25) << "names must be unique without regard to case";
+    EXPECT_EQ(names.size(), 26) << "names must be unique without regard to case";
 }
 
 TEST(LocalizedConstants, LookupIgnoresCaseAndKeepsTextsExact)
