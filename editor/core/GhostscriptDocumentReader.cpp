@@ -200,7 +200,8 @@ Status finishRendering(RenderProcess& renderer, const QString& path,
         return Status::failure(cannotRead(
             path, tr("rendering its pages failed (the limit on time or memory was reached); the "
                      "file is damaged or too complex.")));
-    if (renderer.exitCode() != 0 || pagesRead == 0) {
+    // Ghostscript's own verdict first, then what was wrong with its output.
+    if (renderer.exitCode() != 0 || (stream.ok() && pagesRead == 0)) {
         const QString details = lastLines(renderer.messages());
         return Status::failure(
             cannotRead(path, tr("it is not a readable PDF or PostScript document (%1).")
