@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -79,7 +80,7 @@ QString lastLines(const QByteArray& output)
 
 // Ghostscript rendering one document, with its limits: standard output is the
 // stream of pages, read as the pages come; the wall-clock limit covers the
-// whole reading, and leaving the scope kills the process.
+// time spent waiting for it, and leaving the scope kills the process.
 class RenderProcess
 {
 public:
@@ -102,6 +103,21 @@ public:
     RenderProcess(const RenderProcess&) = delete;
     RenderProcess& operator=(const RenderProcess&) = delete;
     ~RenderProcess() { stop(); }
+
+    // While one lives, the wall clock is held: the time it lives is added
+    // to the limit.
+    class ClockPause
+    {
+    public:
+        explicit ClockPause(RenderProcess& renderer) : m_renderer(renderer) { m_clock.start(); }
+        ClockPause(const ClockPause&) = delete;
+        ClockPause& operator=(const ClockPause&) = delete;
+        ~ClockPause() { m_renderer.m_deadline += m_clock.elapsed(); }
+
+    private:
+        RenderProcess& m_renderer;
+        QElapsedTimer m_clock;
+    };
 
     bool start(const QString& program, const QStringList& arguments)
     {
@@ -302,12 +318,12 @@ Status noMemoryFor(const QString& path, int pageNumber, const PnmPageStream::Hea
                   .arg(header.height)));
 }
 
-// The next rendered page as a fax page. A page of nothing but black and
-// white (the renderer writes those as bitmaps) goes onto the fax line row by
-// row as it arrives: no more is left to do for it. Any other page is read
-// whole and takes the fax image's reduction.
-Result<QImage> readFaxPage(PnmPageStream& stream, const PnmPageStream::Header& header,
-                           const QString& path)
+// The next rendered page. A page of nothing but black and white (the
+// renderer writes those as bitmaps) goes onto the fax line row by row as it
+// arrives: no more is left to do for it. Any other page comes as rendered,
+// for toFaxPage() to reduce.
+Result<QImage> readRenderedPage(PnmPageStream& stream, const PnmPageStream::Header& header,
+                                const QString& path)
 {
     if (header.bitmap && fitsOnLine(header.width)) {
         QImage placed = bilevelLine(header.height);
@@ -331,11 +347,21 @@ Result<QImage> readFaxPage(PnmPageStream& stream, const PnmPageStream::Header& h
         if (!stream.readRow(page.scanLine(y)))
             return Status::failure(cannotRead(path, stream.endedEarly().text()));
     }
-    return ToFaxBilevel(GhostscriptDocumentReader::PlaceOnFaxLine(page));
+    return page;
 }
 
-Page toFaxPage(QImage page)
+bool isOnFaxLine(const QImage& page)
 {
+    return page.format() == QImage::Format_Mono &&
+           page.width() == GhostscriptDocumentReader::kFaxLineWidth;
+}
+
+Page toFaxPage(QImage rendered)
+{
+    // Moved, not shared: setting the resolution below must not copy the page.
+    QImage page = isOnFaxLine(rendered)
+                      ? std::move(rendered)
+                      : ToFaxBilevel(GhostscriptDocumentReader::PlaceOnFaxLine(rendered));
     PageParameters parameters;
     parameters.dpiX = GhostscriptDocumentReader::kFaxDpiX;
     parameters.dpiY = GhostscriptDocumentReader::kFaxDpiY;
@@ -408,11 +434,13 @@ Status GhostscriptDocumentReader::readEach(const QString& path, const PageReceiv
             renderer.stop();
             return tooLargeDocument(path, stream.pagesStarted(), pixels);
         }
-        Result<QImage> page = readFaxPage(stream, *header.value(), path);
-        if (!page.ok())
+        Result<QImage> rendered = readRenderedPage(stream, *header.value(), path);
+        if (!rendered.ok())
             return finishRendering(renderer, path, m_limits, stream.pagesStarted() - 1,
-                                   page.status());
-        if (!receive(toFaxPage(std::move(page).value()))) {
+                                   rendered.status());
+        // The limit is on Ghostscript's time, not on ours nor the receiver's.
+        const RenderProcess::ClockPause ours(renderer);
+        if (!receive(toFaxPage(std::move(rendered).value()))) {
             renderer.stop();
             return cancelled();
         }

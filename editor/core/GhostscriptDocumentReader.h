@@ -16,6 +16,8 @@ class GhostscriptDocumentReader : public DocumentReader
 public:
     struct Limits
     {
+        // How long the reading may wait for Ghostscript in all; the time the
+        // pages spend being reduced and handed over does not count.
         int wallClockMs = 60'000;
         int cpuSeconds = 60;
         qint64 memoryBytes = qint64(1) << 30;
