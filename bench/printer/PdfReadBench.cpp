@@ -114,6 +114,18 @@ int main(int argc, char** argv)
                                   QStringLiteral("-sDEVICE=tiffg4"), QStringLiteral("-r204x196"),
                                   QStringLiteral("-o"), tiff, pdf}) == 0;
     });
+    // The renderer our reading waits for, alone: its grey rendering is what
+    // separates us from the Group 4 device, not our own work.
+    const double renderer = medianMs([&] {
+        QProcess gsAlone;
+        gsAlone.setStandardOutputFile(QProcess::nullDevice());
+        gsAlone.start(QStringLiteral("gs"),
+                      {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                       QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pgnmraw"),
+                       QStringLiteral("-r204x196"), QStringLiteral("-sOutputFile=-"), pdf});
+        return gsAlone.waitForFinished() && gsAlone.exitCode() == 0;
+    });
+    std::printf("  (Ghostscript's pgnmraw device alone, as used: %.0f ms)\n", renderer);
     std::printf("20-page PDF to fax pages: quillon %.0f ms (%zu pages, first page after %.0f ms, "
                 "%.0f ms of processor time besides Ghostscript's), gs tiffg4 %.0f ms, "
                 "ratio %.2f\n",
