@@ -330,6 +330,44 @@ TEST_F(StreamedReadingTest, PagesArriveInOrderTheFirstWhileGhostscriptStillRende
     EXPECT_EQ(ghostscriptChildren(), 0);
 }
 
+// A page with a tint comes from the renderer in grey and takes the fax
+// image's reduction: the tint becomes a halftone of about its own darkness,
+// and the box of solid black beside it stays solid. A page of black and
+// white after it comes as a bitmap and is placed as it is.
+TEST_F(StreamedReadingTest, TintedPageIsHalftonedAndABlackAndWhitePageIsNot)
+{
+    const QString path = m_folder.filePath(QStringLiteral("tint.ps"));
+    testfiles::write(path, "%!PS\n<< /PageSize [595 842] >> setpagedevice\n"
+                           "0.5 setgray 72 400 300 300 rectfill 0 setgray 400 400 100 100 rectfill "
+                           "showpage\n" +
+                               numberedPages(1).mid(int(qstrlen("%!PS\n"))));
+
+    std::vector<QImage> pages;
+    const Status read = GhostscriptDocumentReader().readEach(path, [&](Page page) {
+        pages.push_back(page.image());
+        return true;
+    });
+
+    ASSERT_TRUE(read.ok()) << read.text().toStdString();
+    ASSERT_EQ(pages.size(), size_t(2));
+    const int margin = (GhostscriptDocumentReader::kFaxLineWidth - PointsToPixels(595, kDpiX)) / 2;
+    const auto blackShare = [&](const QImage& page, int leftPt, int bottomPt, int sidePt) {
+        // Well inside the square, away from its edges.
+        const int left = margin + PointsToPixels(leftPt + 10, kDpiX);
+        const int right = margin + PointsToPixels(leftPt + sidePt - 10, kDpiX);
+        const int top = PointsToPixels(842 - bottomPt - sidePt + 10, kDpiY);
+        const int bottom = PointsToPixels(842 - bottomPt - 10, kDpiY);
+        int black = 0;
+        for (int y = top; y < bottom; ++y)
+            black += BlackInRow(page, y, left, right);
+        return double(black) / ((right - left) * (bottom - top));
+    };
+    ASSERT_EQ(pages[0].format(), QImage::Format_Mono);
+    EXPECT_NEAR(blackShare(pages[0], 72, 400, 300), 0.5, 0.1);
+    EXPECT_EQ(blackShare(pages[0], 400, 400, 100), 1.0);
+    EXPECT_EQ(barPageNumber(pages[1]), 1);
+}
+
 // A receiver that wants no more (the window was closed) ends the reading at
 // once, even when the document would render for ever, and no renderer is
 // left behind.
