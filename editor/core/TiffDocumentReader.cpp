@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -409,56 +410,64 @@ Result<Page> readPage(TIFF* tiff, int pageNumber, const QString& path, qint64 fi
     return Page::packed(image, readParameters(tiff, d), cache);
 }
 
-// The pixels of all pages together, from their headers alone; stops counting
-// once past the budget. Leaves the file at its first page again.
-struct PixelCount
+// The pages' directories, from a walk through the file that reads no pixels:
+// where each lies, and their pixels together; the count stops once past the
+// budget.
+struct DirectoryWalk
 {
-    qint64 pages = 0;
+    std::vector<uint64_t> offsets;
     qint64 pixels = 0;
     // A page beyond any page's size is refused as such when it is read.
     bool absurdPage = false;
 };
 
-PixelCount countPixels(TIFF* tiff)
+DirectoryWalk walkDirectories(TIFF* tiff)
 {
-    PixelCount count;
+    DirectoryWalk walk;
     do {
         uint32_t width = 0;
         uint32_t height = 0;
         TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
         TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-        ++count.pages;
+        walk.offsets.push_back(TIFFCurrentDirOffset(tiff));
         const qint64 pixels = static_cast<qint64>(width) * height;
-        count.pixels += pixels;
-        count.absurdPage = count.absurdPage || pixels > DocumentReader::kMaxPagePixels;
+        walk.pixels += pixels;
+        walk.absurdPage = walk.absurdPage || pixels > DocumentReader::kMaxPagePixels;
     } while (TIFFReadDirectory(tiff) == 1);
-    TIFFSetDirectory(tiff, 0);
-    return count;
+    return walk;
 }
 
-// Decodes the pages kept as strips, all cores at once, and names the first
-// one that is damaged: a document is only handed on when every page can be
-// shown.
-Status decodeKeptPages(const std::vector<Page>& pages, const QString& path)
+// Reads one page through a handle of its own, so that pages can be read on
+// several threads at once, and decodes the strips it keeps when asked to:
+// a page is only handed on when it can be shown.
+Result<Page> readPageAt(const QString& path, uint64_t offset, int pageNumber, qint64 fileSize,
+                        bool decodeKeptStrips, const std::shared_ptr<DecodedPageCache>& cache)
 {
-    std::vector<Status> results(pages.size(), Status::success());
-    ForEachOnAllCores(pages.size(), [&pages, &results](size_t i) {
-        if (!pages[i].encodedStrips())
-            return;
-        try {
-            results[i] = pages[i].decode();
-        } catch (const std::bad_alloc&) {
-            results[i] = Status::failure(QStringLiteral("not enough memory"));
-        }
-    });
-    for (size_t i = 0; i < results.size(); ++i) {
-        if (!results[i].ok()) {
-            return Status::failure(
-                failureText(path, tr("page %1 is damaged or incomplete.").arg(i + 1) +
-                                      QStringLiteral(" (") + results[i].text() + QLatin1Char(')')));
-        }
+    TiffMessageCapture capture;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(capture.options(), kMaxTiffAllocation);
+    const TiffHandle tiff(
+        TIFFOpenExt(QFile::encodeName(path).constData(), "rm", capture.options()));
+    if (!tiff || (TIFFCurrentDirOffset(tiff.get()) != offset &&
+                  TIFFSetSubDirectory(tiff.get(), offset) != 1)) {
+        // The file was whole a moment ago: it changed while it was read.
+        return Status::failure(failureText(
+            path,
+            withLibraryDetail(tr("page %1 is damaged or incomplete.").arg(pageNumber), capture)));
     }
-    return Status::success();
+    Result<Page> page = readPage(tiff.get(), pageNumber, path, fileSize, capture, cache);
+    if (!page.ok() || !decodeKeptStrips || !page.value().encodedStrips())
+        return page;
+    Status decoded = Status::success();
+    try {
+        decoded = page.value().decode();
+    } catch (const std::bad_alloc&) {
+        decoded = Status::failure(QStringLiteral("not enough memory"));
+    }
+    if (!decoded.ok())
+        return Status::failure(
+            failureText(path, tr("page %1 is damaged or incomplete.").arg(pageNumber) +
+                                  QStringLiteral(" (") + decoded.text() + QLatin1Char(')')));
+    return page;
 }
 
 } // namespace
@@ -469,47 +478,72 @@ TiffDocumentReader::TiffDocumentReader(ReadOptions options) : m_options(options)
 
 Result<std::vector<Page>> TiffDocumentReader::read(const QString& path) const
 {
+    std::vector<Page> pages;
+    const Status read = readEach(path, [&pages](Page page) {
+        pages.push_back(std::move(page));
+        return true;
+    });
+    if (!read.ok())
+        return read;
+    return pages;
+}
+
+Status TiffDocumentReader::readEach(const QString& path, const PageReceiver& receive) const
+{
     const QFileInfo info(path);
     if (!info.isFile())
         return Status::failure(failureText(path, tr("the file does not exist.")));
     if (info.size() == 0)
         return Status::failure(failureText(path, tr("the file is empty.")));
 
-    TiffMessageCapture capture;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(capture.options(), kMaxTiffAllocation);
-    // "m": read the file rather than map it, so that a file cut short while we
-    // read it gives an error instead of a crash.
-    const TiffHandle tiff(
-        TIFFOpenExt(QFile::encodeName(path).constData(), "rm", capture.options()));
-    if (!tiff) {
-        return Status::failure(failureText(
-            path, withLibraryDetail(tr("it is not a TIFF file, or it is damaged."), capture)));
+    DirectoryWalk walk;
+    {
+        TiffMessageCapture capture;
+        TIFFOpenOptionsSetMaxSingleMemAlloc(capture.options(), kMaxTiffAllocation);
+        // "m": read the file rather than map it, so that a file cut short
+        // while we read it gives an error instead of a crash.
+        const TiffHandle tiff(
+            TIFFOpenExt(QFile::encodeName(path).constData(), "rm", capture.options()));
+        if (!tiff) {
+            return Status::failure(failureText(
+                path, withLibraryDetail(tr("it is not a TIFF file, or it is damaged."), capture)));
+        }
+        // The whole structure is checked, and the budget, before any page is
+        // decoded or handed over.
+        walk = walkDirectories(tiff.get());
+        if (walk.pixels > DocumentReader::kMaxDocumentPixels && !walk.absurdPage)
+            return DocumentReader::tooLargeDocument(path, qint64(walk.offsets.size()), walk.pixels);
+        if (capture.hasErrors()) {
+            return Status::failure(failureText(
+                path,
+                withLibraryDetail(tr("the file is damaged after page %1.").arg(walk.offsets.size()),
+                                  capture)));
+        }
     }
 
-    // Refused before any page is decoded.
-    const PixelCount total = countPixels(tiff.get());
-    if (total.pixels > DocumentReader::kMaxDocumentPixels && !total.absurdPage)
-        return DocumentReader::tooLargeDocument(path, total.pages, total.pixels);
-
+    // A few pages at a time, one per core, each handed over as soon as it
+    // and the pages before it are ready.
     const auto cache = std::make_shared<DecodedPageCache>();
-    std::vector<Page> pages;
-    do {
-        Result<Page> page = readPage(tiff.get(), static_cast<int>(pages.size()) + 1, path,
-                                     info.size(), capture, cache);
-        if (!page.ok())
-            return page.status();
-        pages.push_back(std::move(page).value());
-    } while (TIFFReadDirectory(tiff.get()) == 1);
-
-    if (capture.hasErrors()) {
-        return Status::failure(failureText(
-            path, withLibraryDetail(tr("the file is damaged after page %1.").arg(pages.size()),
-                                    capture)));
-    }
-    if (m_options.decodePixels) {
-        const Status decoded = decodeKeptPages(pages, path);
-        if (!decoded.ok())
-            return decoded;
-    }
-    return pages;
+    std::vector<std::optional<Result<Page>>> pages(walk.offsets.size());
+    Status outcome = Status::success();
+    ForEachInOrder(
+        pages.size(),
+        [&](size_t i) {
+            pages[i] = readPageAt(path, walk.offsets[i], static_cast<int>(i) + 1, info.size(),
+                                  m_options.decodePixels, cache);
+        },
+        [&](size_t i) {
+            Result<Page> page = std::move(*pages[i]);
+            pages[i].reset();
+            if (!page.ok()) {
+                outcome = page.status();
+                return false;
+            }
+            if (!receive(std::move(page).value())) {
+                outcome = DocumentReader::cancelled();
+                return false;
+            }
+            return true;
+        });
+    return outcome;
 }

@@ -13,8 +13,8 @@ class TiffDocumentReader : public DocumentReader
 public:
     struct ReadOptions
     {
-        // Decode the kept strips before handing the pages on (all cores at
-        // once), so that a damaged page is refused when the file is read.
+        // Decode the kept strips before handing the pages on, so that a
+        // damaged page is refused when the file is read.
         // Without it pages decode on first use and a damaged one shows up
         // as a failure of Page::decode() (the fax image writer checks it)
         // and as a null image.
@@ -24,6 +24,10 @@ public:
     TiffDocumentReader();
     explicit TiffDocumentReader(ReadOptions options);
     Result<std::vector<Page>> read(const QString& path) const override;
+    // The file's structure and size are checked first; then the pages are
+    // read a few at a time, one per core, and handed over in order as each
+    // is ready.
+    Status readEach(const QString& path, const PageReceiver& receive) const override;
 
 private:
     ReadOptions m_options;

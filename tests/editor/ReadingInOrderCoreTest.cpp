@@ -1,0 +1,243 @@
+#include "editor/core/DocumentReaders.h"
+#include "editor/core/ParallelWork.h"
+#include "editor/core/TiffDocumentReader.h"
+#include "tests/editor/TiffFilesCoreTest.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using tifffiles::TiffPage;
+
+namespace {
+
+// Long enough for any machine, short enough that a fault fails the test
+// instead of hanging it.
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// Later work waits until the first result has been handed over: if results
+// were only handed over once all work was done, it would wait in vain.
+TEST(ForEachInOrderTest, HandsOverTheFirstResultBeforeLaterWorkEnds)
+{
+    constexpr size_t kCount = 5;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool firstHandedOver = false;
+    std::atomic<int> waitedInVain{0};
+    std::vector<size_t> order;
+
+    const bool completed = ForEachInOrder(
+        kCount,
+        [&](size_t i) {
+            if (i == 0)
+                return;
+            std::unique_lock<std::mutex> guard(lock);
+            if (!changed.wait_for(guard, kPatience, [&] { return firstHandedOver; }))
+                ++waitedInVain;
+        },
+        [&](size_t i) {
+            order.push_back(i);
+            const std::lock_guard<std::mutex> guard(lock);
+            firstHandedOver = true;
+            changed.notify_all();
+            return true;
+        });
+
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(waitedInVain, 0);
+    std::vector<size_t> expected(kCount);
+    for (size_t i = 0; i < kCount; ++i)
+        expected[i] = i;
+    EXPECT_EQ(order, expected);
+}
+
+// When the receiver wants no more, only the few pieces already under way
+// were started, not the hundred.
+TEST(ForEachInOrderTest, StopsWhenTheHandOverDeclines)
+{
+    std::atomic<size_t> started{0};
+    int handedOver = 0;
+    const bool completed = ForEachInOrder(
+        100, [&](size_t) { ++started; },
+        [&](size_t) {
+            ++handedOver;
+            return false;
+        });
+
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(handedOver, 1);
+    EXPECT_LE(started.load(), size_t(std::max(1u, std::thread::hardware_concurrency())));
+}
+
+TEST(ForEachInOrderTest, FailedWorkReachesTheCallerAndNothingAfterItIsHandedOver)
+{
+    std::vector<size_t> handed;
+    EXPECT_THROW(ForEachInOrder(
+                     20,
+                     [](size_t i) {
+                         if (i == 3)
+                             throw std::runtime_error("page 4 went wrong");
+                     },
+                     [&](size_t i) {
+                         handed.push_back(i);
+                         return true;
+                     }),
+                 std::runtime_error);
+    EXPECT_LE(handed.size(), size_t(3));
+}
+
+// Pages that tell each other apart: the test pattern with a bar at a height
+// of the page's own.
+QImage numberedBilevelPage(int number)
+{
+    QImage image = tifffiles::bilevelPattern(320, 480);
+    for (int x = 10; x < 300; ++x)
+        image.setPixel(x, 20 + number * 12, 1);
+    return image;
+}
+
+// Where page number (from 1) keeps its first strip, and its size.
+std::pair<quint64, quint64> firstStripOf(const QString& path, int number)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (tiff == nullptr)
+        return {0, 0};
+    quint64 offset = 0;
+    quint64 size = 0;
+    if (TIFFSetDirectory(tiff, tdir_t(number - 1)) == 1) {
+        offset = TIFFGetStrileOffset(tiff, 0);
+        size = TIFFGetStrileByteCount(tiff, 0);
+    }
+    TIFFClose(tiff);
+    return {offset, size};
+}
+
+class TiffReadEachTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+
+    // Group 4 pages (kept as their strips: every third page) and grey and
+    // colour pages (decoded as they are read) by turns.
+    QString writeDocument(int pages)
+    {
+        std::vector<TiffPage> written;
+        for (int number = 1; number <= pages; ++number) {
+            TiffPage page;
+            switch (number % 3) {
+            case 0:
+                page.image = numberedBilevelPage(number);
+                page.compression = COMPRESSION_CCITTFAX4;
+                break;
+            case 1:
+                page.image = tifffiles::greyPattern(300 + number, 200);
+                page.compression = COMPRESSION_LZW;
+                break;
+            default:
+                page.image = tifffiles::colourPattern(200, 100 + number);
+                page.compression = COMPRESSION_ADOBE_DEFLATE;
+                break;
+            }
+            written.push_back(page);
+        }
+        const QString path = m_folder.filePath(QStringLiteral("document.tif"));
+        EXPECT_TRUE(tifffiles::writeTiff(path, written));
+        return path;
+    }
+
+    // Overwrites the compressed pixels of the given page with zeros, which
+    // are no Group 4 code at all.
+    void damagePage(const QString& path, int number)
+    {
+        const auto [offset, size] = firstStripOf(path, number);
+        ASSERT_GT(size, 0u);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64(offset)));
+        file.write(QByteArray(qsizetype(size), '\0'));
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(TiffReadEachTest, PagesAreHandedOverInOrderWithTheSamePixelsAsRead)
+{
+    constexpr int kPages = 9;
+    const QString path = writeDocument(kPages);
+
+    std::vector<Page> handedOver;
+    const Status read = TiffDocumentReader().readEach(path, [&](Page page) {
+        handedOver.push_back(std::move(page));
+        return true;
+    });
+    const Result<std::vector<Page>> whole = TiffDocumentReader().read(path);
+
+    ASSERT_TRUE(read.ok()) << read.text().toStdString();
+    ASSERT_TRUE(whole.ok()) << whole.status().text().toStdString();
+    ASSERT_EQ(handedOver.size(), size_t(kPages));
+    ASSERT_EQ(whole.value().size(), size_t(kPages));
+    for (int i = 0; i < kPages; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(
+            tifffiles::samePixels(handedOver[size_t(i)].image(), whole.value()[size_t(i)].image()));
+        EXPECT_EQ(handedOver[size_t(i)].parameters(), whole.value()[size_t(i)].parameters());
+    }
+    // In the file's order: each Group 4 page shows its own bar.
+    for (int number = 3; number <= kPages; number += 3) {
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(tifffiles::samePixels(handedOver[size_t(number - 1)].image(),
+                                          numberedBilevelPage(number)));
+    }
+}
+
+// The pages before a damaged one have been handed over by the time it is
+// found; the reading then fails naming the file and the page.
+TEST_F(TiffReadEachTest, DamagedThirdPageFailsAfterTheFirstTwoWereHandedOver)
+{
+    const QString path = writeDocument(9);
+    damagePage(path, 3);
+
+    int received = 0;
+    const Status read = TiffDocumentReader().readEach(path, [&](Page) {
+        ++received;
+        return true;
+    });
+
+    EXPECT_EQ(received, 2);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.text().contains(QDir::toNativeSeparators(path))) << read.text().toStdString();
+    EXPECT_TRUE(read.text().contains(QLatin1String("page 3 is damaged")))
+        << read.text().toStdString();
+    EXPECT_FALSE(TiffDocumentReader().read(path).ok()) << "read() refuses the whole document";
+}
+
+// A receiver that stops after the first page ends the reading before the
+// damage further on is reached: that is a stop, not a failure.
+TEST_F(TiffReadEachTest, ReceiverThatStopsEndsTheReadingBeforeLaterPages)
+{
+    constexpr int kPages = 3 * 6;
+    const QString path = writeDocument(kPages);
+    damagePage(path, kPages - 3);
+
+    int received = 0;
+    const Status read = TiffDocumentReader().readEach(path, [&](Page) {
+        ++received;
+        return false;
+    });
+
+    EXPECT_EQ(received, 1);
+    EXPECT_EQ(read.text(), DocumentReader::cancelled().text());
+}
+
+} // namespace
