@@ -1,9 +1,13 @@
 #include "editor/core/FaxBilevel.h"
 
 #include "editor/core/BilevelPacker.h"
+#include "editor/core/Page.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -48,8 +52,6 @@ constexpr int kLookAhead = kEdgeRadius + kPrintReach;
 // source and the result.
 constexpr int kRingRows = 16;
 static_assert(kRingRows >= 2 * kPrintReach + 1 + kEdgeRadius, "the ring must hold the window");
-// Rows converted at a time for source formats read through Qt's conversion.
-constexpr int kBandRows = 32;
 
 using Row = std::vector<uchar>;
 
@@ -135,29 +137,37 @@ void extremesDown(RowRing& rows, int first, int last, int width, uchar* out)
     }
 }
 
-// The page's luminance row by row, as it looks on white paper: straight from
-// the formats pages mostly have, through Qt's conversion a band at a time for
-// the others, so that no converted copy of the whole page is made.
+// The luminance of a band of a page's rows, as it looks on white paper:
+// straight from the formats pages mostly have, through Qt's conversion of the
+// band for the others, so that no converted copy of the whole page is made.
 class LuminanceRows
 {
 public:
-    explicit LuminanceRows(const QImage& image) : m_image(image) {}
-
-    void read(int y, uchar* out)
+    explicit LuminanceRows(const QImage& band) : m_band(band)
     {
-        switch (m_image.format()) {
+        switch (band.format()) {
         case QImage::Format_RGB32:
-            opaque(reinterpret_cast<const QRgb*>(m_image.constScanLine(y)), out);
-            break;
         case QImage::Format_ARGB32:
-            onWhite(reinterpret_cast<const QRgb*>(m_image.constScanLine(y)), out);
+        case QImage::Format_Grayscale8:
+            break;
+        default:
+            m_band = band.convertToFormat(QImage::Format_ARGB32);
+            break;
+        }
+    }
+
+    void read(int y, uchar* out) const
+    {
+        switch (m_band.format()) {
+        case QImage::Format_RGB32:
+            opaque(reinterpret_cast<const QRgb*>(m_band.constScanLine(y)), out);
             break;
         case QImage::Format_Grayscale8:
             // Equal weights of one level sum to that level.
-            std::copy_n(m_image.constScanLine(y), m_image.width(), out);
+            std::copy_n(m_band.constScanLine(y), m_band.width(), out);
             break;
         default:
-            onWhite(reinterpret_cast<const QRgb*>(convertedLine(y)), out);
+            onWhite(reinterpret_cast<const QRgb*>(m_band.constScanLine(y)), out);
             break;
         }
     }
@@ -172,14 +182,14 @@ private:
 
     void opaque(const QRgb* line, uchar* out) const
     {
-        const int width = m_image.width();
+        const int width = m_band.width();
         for (int x = 0; x < width; ++x)
             out[x] = static_cast<uchar>(grey(line[x]));
     }
 
     void onWhite(const QRgb* line, uchar* out) const
     {
-        const int width = m_image.width();
+        const int width = m_band.width();
         for (int x = 0; x < width; ++x) {
             const QRgb pixel = line[x];
             const int alpha = qAlpha(pixel);
@@ -190,24 +200,7 @@ private:
         }
     }
 
-    // The row as ARGB32, from a band converted with the rows after it.
-    const uchar* convertedLine(int y)
-    {
-        if (m_bandFirst < 0 || y < m_bandFirst || y >= m_bandFirst + m_band.height()) {
-            m_bandFirst = y;
-            const int rows = std::min(kBandRows, m_image.height() - y);
-            QImage band(m_image.constScanLine(y), m_image.width(), rows, m_image.bytesPerLine(),
-                        m_image.format());
-            if (m_image.colorCount() > 0)
-                band.setColorTable(m_image.colorTable());
-            m_band = band.convertToFormat(QImage::Format_ARGB32);
-        }
-        return m_band.constScanLine(y - m_bandFirst);
-    }
-
-    const QImage& m_image;
     QImage m_band;
-    int m_bandFirst = -1;
 };
 
 // Decides, row after row, which pixels are cut at middle grey (crisp) and
@@ -215,34 +208,35 @@ private:
 class CrispRows
 {
 public:
-    explicit CrispRows(const QImage& image)
-        : m_width(image.width()), m_height(image.height()), m_source(image), m_grey(m_width),
-          m_low(m_width), m_high(m_width), m_darkest(m_width), m_lightest(m_width), m_edge(m_width),
-          m_nearEdge(m_width), m_lowAcross(m_width, kEdgeRadius),
-          m_highAcross(m_width, kEdgeRadius), m_darkestAcross(m_width, kPrintReach),
-          m_lightestAcross(m_width, kPrintReach), m_edgeAcross(m_width, kPrintReach),
-          m_below(static_cast<size_t>(m_width)), m_above(m_below.size()), m_reach(m_below.size()),
-          m_darkestDown(m_below.size()), m_lightestDown(m_below.size()), m_crisp(m_below.size())
+    CrispRows(int width, int height)
+        : m_width(width), m_height(height), m_grey(m_width), m_low(m_width), m_high(m_width),
+          m_darkest(m_width), m_lightest(m_width), m_edge(m_width), m_nearEdge(m_width),
+          m_lowAcross(m_width, kEdgeRadius), m_highAcross(m_width, kEdgeRadius),
+          m_darkestAcross(m_width, kPrintReach), m_lightestAcross(m_width, kPrintReach),
+          m_edgeAcross(m_width, kPrintReach), m_below(static_cast<size_t>(m_width)),
+          m_above(m_below.size()), m_reach(m_below.size()), m_darkestDown(m_below.size()),
+          m_lightestDown(m_below.size()), m_crisp(m_below.size())
     {
     }
 
-    // Calls take(y, luminance, crisp) for every row from the top, with one
-    // byte a pixel in each row; crisp is 1 where the pixel is cut.
-    template <typename Take> void run(Take take)
+    // Rows go in from the top, their luminance written to nextRow() and then
+    // handed over with rowDone(); take(y, luminance, crisp) is called for
+    // every row, in order, as soon as the rows below it that matter are in,
+    // with one byte a pixel in each row; crisp is 1 where the pixel is cut.
+    uchar* nextRow() { return m_grey.row(m_read); }
+
+    template <typename Take> void rowDone(Take take)
     {
-        for (int r = 0; r < m_height + kLookAhead; ++r) {
-            if (r < m_height)
-                readRow(r);
-            const int edgeRow = r - kEdgeRadius;
-            if (edgeRow >= 0 && edgeRow < m_height)
-                findEdges(edgeRow);
-            const int y = r - kLookAhead;
-            if (y >= 0) {
-                decide(y);
-                take(y, static_cast<const uchar*>(m_grey.row(y)),
-                     static_cast<const uchar*>(m_crisp.data()));
-            }
-        }
+        summarise(m_read);
+        advance(m_read, take);
+        ++m_read;
+    }
+
+    // After the last row.
+    template <typename Take> void finish(Take take)
+    {
+        for (int r = m_height; r < m_height + kLookAhead; ++r)
+            advance(r, take);
     }
 
 private:
@@ -257,12 +251,24 @@ private:
 
     RowSummary& summary(int y) { return m_summaries[static_cast<size_t>(y & (kRingRows - 1))]; }
 
-    void readRow(int y)
+    template <typename Take> void advance(int r, Take take)
+    {
+        const int edgeRow = r - kEdgeRadius;
+        if (edgeRow >= 0 && edgeRow < m_height)
+            findEdges(edgeRow);
+        const int y = r - kLookAhead;
+        if (y >= 0) {
+            decide(y);
+            take(y, static_cast<const uchar*>(m_grey.row(y)),
+                 static_cast<const uchar*>(m_crisp.data()));
+        }
+    }
+
+    void summarise(int y)
     {
         // A local bound: stores of bytes could alias a member.
         const int width = m_width;
-        uchar* grey = m_grey.row(y);
-        m_source.read(y, grey);
+        const uchar* grey = m_grey.row(y);
         uchar darkest = kMaxByte;
         uchar lightest = 0;
         for (int x = 0; x < width; ++x) {
@@ -354,7 +360,7 @@ private:
 
     int m_width;
     int m_height;
-    LuminanceRows m_source;
+    int m_read = 0;
     RowRing m_grey;
     // Across each row: extremes within kEdgeRadius and within kPrintReach.
     RowRing m_low;
@@ -471,6 +477,41 @@ private:
     Row m_black;
 };
 
+// Rows taken from a page at a time: a band of a colour A4 page at 300 dpi
+// takes some 300 KB, well within the processor's cache.
+constexpr int kBandRows = 32;
+
+// Hands every row of a band to the decision.
+template <typename Take> void decideBand(CrispRows& rows, const QImage& band, Take take)
+{
+    const LuminanceRows luminance(band);
+    for (int y = 0; y < band.height(); ++y) {
+        luminance.read(y, rows.nextRow());
+        rows.rowDone(take);
+    }
+}
+
+template <typename Take> void decideRows(const QImage& image, Take take)
+{
+    CrispRows rows(image.width(), image.height());
+    ForEachBand(image, kBandRows, [&rows, &take](int, const QImage& band) {
+        decideBand(rows, band, take);
+        return true;
+    });
+    rows.finish(take);
+}
+
+QImage blankResult(QSize size, int dotsPerMeterX, int dotsPerMeterY)
+{
+    QImage result(size, QImage::Format_Mono);
+    if (result.isNull())
+        return result;
+    result.setColorTable({qRgb(kMaxByte, kMaxByte, kMaxByte), qRgb(0, 0, 0)});
+    result.setDotsPerMeterX(dotsPerMeterX);
+    result.setDotsPerMeterY(dotsPerMeterY);
+    return result;
+}
+
 } // namespace
 
 std::vector<uchar> CrispPixels(const QImage& image)
@@ -479,7 +520,7 @@ std::vector<uchar> CrispPixels(const QImage& image)
         return {};
     const size_t width = static_cast<size_t>(image.width());
     std::vector<uchar> crisp(width * static_cast<size_t>(image.height()));
-    CrispRows(image).run([&crisp, width](int y, const uchar*, const uchar* row) {
+    decideRows(image, [&crisp, width](int y, const uchar*, const uchar* row) {
         std::copy_n(row, width, crisp.begin() + static_cast<ptrdiff_t>(width * y));
     });
     return crisp;
@@ -492,15 +533,65 @@ QImage ToFaxBilevel(const QImage& image)
     const BilevelPacker packer(image, BilevelPacker::TwoColours::MapDarkerToBlack);
     if (packer.isBilevel())
         return BilevelPacker::toMonoImage(image, BilevelPacker::TwoColours::MapDarkerToBlack);
-    QImage result(image.size(), QImage::Format_Mono);
+    QImage result = blankResult(image.size(), image.dotsPerMeterX(), image.dotsPerMeterY());
     if (result.isNull())
         return result;
-    result.setColorTable({qRgb(kMaxByte, kMaxByte, kMaxByte), qRgb(0, 0, 0)});
-    result.setDotsPerMeterX(image.dotsPerMeterX());
-    result.setDotsPerMeterY(image.dotsPerMeterY());
     Diffusion diffusion(image.width());
-    CrispRows(image).run([&diffusion, &result](int y, const uchar* grey, const uchar* crisp) {
+    decideRows(image, [&diffusion, &result](int y, const uchar* grey, const uchar* crisp) {
         diffusion.reduceRow(y, grey, crisp, result.scanLine(y));
     });
+    return result;
+}
+
+Result<QImage> ToFaxBilevel(const Page& page)
+{
+    if (page.isNull())
+        return QImage();
+    if (!page.readsInBands()) {
+        const Status decoded = page.decode();
+        if (!decoded.ok())
+            return decoded;
+        return ToFaxBilevel(page.image());
+    }
+    QImage result;
+    std::unique_ptr<Diffusion> diffusion;
+    CrispRows rows(page.width(), page.height());
+    const auto take = [&diffusion, &result](int y, const uchar* grey, const uchar* crisp) {
+        diffusion->reduceRow(y, grey, crisp, result.scanLine(y));
+    };
+    // A page of at most two colours is mapped, not reduced; it shows as soon
+    // as a band has more, which on pages with anything in colour is early.
+    bool mayBeBilevel = true;
+    const Status read = page.readBands(kBandRows, [&](int, const QImage& band) {
+        if (result.isNull()) {
+            result = blankResult(QSize(page.width(), page.height()), band.dotsPerMeterX(),
+                                 band.dotsPerMeterY());
+            if (result.isNull())
+                return false;
+            diffusion = std::make_unique<Diffusion>(page.width());
+        }
+        if (mayBeBilevel)
+            mayBeBilevel =
+                BilevelPacker(band, BilevelPacker::TwoColours::MapDarkerToBlack).isBilevel();
+        decideBand(rows, band, take);
+        return true;
+    });
+    if (!read.ok())
+        return read;
+    if (result.isNull())
+        return Status::failure(QCoreApplication::translate("FaxBilevel",
+                                                           "there may not be enough memory for "
+                                                           "%1 by %2 pixels.")
+                                   .arg(page.width())
+                                   .arg(page.height()));
+    if (mayBeBilevel) {
+        // Every band had at most two colours; whether the page has is
+        // settled on the whole of it.
+        const Status decoded = page.decode();
+        if (!decoded.ok())
+            return decoded;
+        return ToFaxBilevel(page.image());
+    }
+    rows.finish(take);
     return result;
 }

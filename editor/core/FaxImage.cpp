@@ -282,7 +282,17 @@ Result<PageStrips> stripsOf(const Page& page)
             return PageStrips{stored->strips(), static_cast<uint32_t>(stored->rowsPerStrip()),
                               shapeOf(page)};
     }
-    Result<QByteArray> encoded = G4PageEncoder::encode(page.image());
+    // A page kept packed goes through the reduction a band at a time rather
+    // than unpacked whole.
+    Result<QByteArray> encoded = Status::failure(QString());
+    if (page.readsInBands()) {
+        const Result<QImage> bilevel = ToFaxBilevel(page);
+        if (!bilevel.ok())
+            return bilevel.status();
+        encoded = G4PageEncoder::encode(bilevel.value());
+    } else {
+        encoded = G4PageEncoder::encode(page.image());
+    }
     if (!encoded.ok())
         return encoded.status();
     return PageStrips{
