@@ -411,42 +411,48 @@ public:
             pending |= static_cast<uchar>((crisp[x] == 0) & (grey[x] != kMaxByte));
         }
         if (pending != 0 || !m_currentClean) {
-            if (!m_nextClean)
-                std::fill(m_next.begin(), m_next.end(), 0);
+            // The row below is written whole, so it needs no clearing.
             const bool carries = y % 2 == 0 ? diffuse<1>(grey, crisp) : diffuse<-1>(grey, crisp);
-            m_currentClean = !carries && m_currentClean;
-            m_nextClean = !carries;
             std::swap(m_current, m_next);
-            std::swap(m_currentClean, m_nextClean);
+            m_currentClean = !carries;
         }
         pack(out);
     }
 
 private:
-    // Returns whether any error was passed on.
+    // Returns whether any error was passed on. The error on its way along
+    // the row and the sums for the pixels below the last two are kept in
+    // registers rather than added up in memory: the chain from one pixel to
+    // the next is what bounds the speed here. A crisp pixel neither takes nor
+    // passes on error, which is the same as passing on an error of 0.
     template <int Step> bool diffuse(const uchar* grey, const uchar* crisp)
     {
         // A local bound: stores of bytes could alias a member.
         const int width = m_width;
         // Error rows have one spare pixel on each side.
-        int* current = m_current.data() + 1;
+        const int* current = m_current.data() + 1;
         int* next = m_next.data() + 1;
         uchar* black = m_black.data();
         int errors = 0;
+        int ahead = 0;      // for the pixel ahead in this row
+        int below = 0;      // gathered for the pixel below this one
+        int belowAhead = 0; // gathered for the pixel below the one ahead
+        const int start = Step > 0 ? 0 : width - 1;
         for (int i = 0; i < width; ++i) {
-            const int x = Step > 0 ? i : width - 1 - i;
-            if (crisp[x] != 0)
-                continue;
-            const int wanted = grey[x] + current[x] / kWeightTotal;
+            const int x = start + Step * i;
+            const bool cut = crisp[x] != 0;
+            const int wanted = grey[x] + (current[x] + ahead) / kWeightTotal;
             const bool isBlack = wanted < kMiddleGrey;
-            const int error = wanted - (isBlack ? 0 : kMaxByte);
-            black[x] = isBlack ? 1 : 0;
-            current[x + Step] += error * kRightWeight;
-            next[x - Step] += error * kBelowBehindWeight;
-            next[x] += error * kBelowWeight;
-            next[x + Step] += error * kBelowAheadWeight;
+            const int error = cut ? 0 : wanted - (isBlack ? 0 : kMaxByte);
+            black[x] = cut ? black[x] : static_cast<uchar>(isBlack);
+            ahead = error * kRightWeight;
+            next[x - Step] = below + error * kBelowBehindWeight;
+            below = belowAhead + error * kBelowWeight;
+            belowAhead = error * kBelowAheadWeight;
             errors |= error;
         }
+        next[start + Step * (width - 1)] = below;
+        next[start + Step * width] = belowAhead;
         return errors != 0;
     }
 
@@ -471,9 +477,8 @@ private:
     int m_width;
     std::vector<int> m_current;
     std::vector<int> m_next;
-    // Whether the error rows hold nothing but zeros.
+    // Whether the error row of this row holds nothing but zeros.
     bool m_currentClean = true;
-    bool m_nextClean = true;
     Row m_black;
 };
 
