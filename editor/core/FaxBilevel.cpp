@@ -441,11 +441,18 @@ private:
         for (int i = 0; i < width; ++i) {
             const int x = start + Step * i;
             const bool cut = crisp[x] != 0;
-            const int wanted = grey[x] + (current[x] + ahead) / kWeightTotal;
-            const bool isBlack = wanted < kMiddleGrey;
-            const int error = cut ? 0 : wanted - (isBlack ? 0 : kMaxByte);
+            const int value = grey[x];
+            const int sum = current[x] + ahead;
+            // value + sum / 16 < middle grey, as a bound on sum worked out
+            // beside the chain (sum / 16 rounds towards zero).
+            const int headroom = kMiddleGrey - value;
+            const int bound = kWeightTotal * headroom - (headroom < 1 ? kWeightTotal - 1 : 0);
+            const bool isBlack = sum < bound;
+            const int share = sum / kWeightTotal;
+            const int level = isBlack ? value : value - kMaxByte;
+            const int error = cut ? 0 : share + level;
             black[x] = cut ? black[x] : static_cast<uchar>(isBlack);
-            ahead = error * kRightWeight;
+            ahead = cut ? 0 : share * kRightWeight + level * kRightWeight;
             next[x - Step] = below + error * kBelowBehindWeight;
             below = belowAhead + error * kBelowWeight;
             belowAhead = error * kBelowAheadWeight;
