@@ -180,11 +180,21 @@ private:
                kWeightShift;
     }
 
+    // The same sum in 16 bits, where it fits (at most 255 * 256), so that
+    // many pixels go at once.
+    static uchar opaqueGrey(QRgb pixel)
+    {
+        const auto red = static_cast<uint16_t>(qRed(pixel) * kRedWeight);
+        const auto green = static_cast<uint16_t>(qGreen(pixel) * kGreenWeight);
+        const auto blue = static_cast<uint16_t>(qBlue(pixel) * kBlueWeight);
+        return static_cast<uchar>(static_cast<uint16_t>(red + green + blue) >> kWeightShift);
+    }
+
     void opaque(const QRgb* line, uchar* out) const
     {
         const int width = m_band.width();
         for (int x = 0; x < width; ++x)
-            out[x] = static_cast<uchar>(grey(line[x]));
+            out[x] = opaqueGrey(line[x]);
     }
 
     void onWhite(const QRgb* line, uchar* out) const
@@ -312,7 +322,7 @@ private:
         uchar* edge = m_edge.row(y);
         uchar any = 0;
         for (int x = 0; x < width; ++x) {
-            edge[x] = above[x] - below[x] >= kStrongEdge ? 1 : 0;
+            edge[x] = static_cast<uchar>(above[x] - below[x]) >= kStrongEdge ? 1 : 0;
             any |= edge[x];
         }
         row.hasEdge = any != 0;
@@ -351,9 +361,11 @@ private:
         const uchar* edge = summary(y).hasEdge ? m_edge.row(y) : reach;
         const uchar edgeMask = summary(y).hasEdge ? 1 : 0;
         for (int x = 0; x < width; ++x) {
-            const int value = grey[x];
-            const bool onALevel =
-                value - darkest[x] <= kLevelTolerance || lightest[x] - value <= kLevelTolerance;
+            // In bytes, so that many pixels go at once: the window's
+            // extremes hold the pixel's own value, so nothing wraps.
+            const uchar value = grey[x];
+            const bool onALevel = static_cast<uchar>(value - darkest[x]) <= kLevelTolerance ||
+                                  static_cast<uchar>(lightest[x] - value) <= kLevelTolerance;
             crisp[x] = static_cast<uchar>((edge[x] & edgeMask) | (reach[x] & onALevel));
         }
     }
