@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/core/Status.h"
+
 #include <QImage>
 
 #include <vector>
+
+class Page;
 
 // Reduces a page to the black and white the fax carries, as a Format_Mono
 // image (index 0 white, 1 black) of the same size and resolution.
@@ -27,6 +31,10 @@
 // Error never crosses from a crisp pixel into a diffused one, so text does not
 // scatter dots into the tint around it.
 QImage ToFaxBilevel(const QImage& image);
+// The same for a page, a band of rows at a time: a page kept packed is never
+// unpacked whole (unless it turns out to have at most two colours). A
+// failure says why the page cannot be decoded.
+Result<QImage> ToFaxBilevel(const Page& page);
 
 // The decision behind ToFaxBilevel for pages of more than two colours: 1
 // where a pixel is cut at middle grey, 0 where it is diffused; one byte a

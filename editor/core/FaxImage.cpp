@@ -265,6 +265,18 @@ PageShape shapeOf(const Page& page)
     return {page.width(), page.height(), page.parameters().dpiX, page.parameters().dpiY};
 }
 
+// A page kept packed goes through the reduction a band at a time rather than
+// unpacked whole.
+Result<QByteArray> encodeAfresh(const Page& page)
+{
+    if (!page.readsInBands())
+        return G4PageEncoder::encode(page.image());
+    const Result<QImage> bilevel = ToFaxBilevel(page);
+    if (!bilevel.ok())
+        return bilevel.status();
+    return G4PageEncoder::encode(bilevel.value());
+}
+
 // A page still showing the single strip it was read from takes it as it is;
 // it was decoded once (when read, or here if not yet) so that damaged data is
 // refused rather than sent, and a strip the decoder had to patch up (rows cut
@@ -282,7 +294,7 @@ Result<PageStrips> stripsOf(const Page& page)
             return PageStrips{stored->strips(), static_cast<uint32_t>(stored->rowsPerStrip()),
                               shapeOf(page)};
     }
-    Result<QByteArray> encoded = G4PageEncoder::encode(page.image());
+    Result<QByteArray> encoded = encodeAfresh(page);
     if (!encoded.ok())
         return encoded.status();
     return PageStrips{

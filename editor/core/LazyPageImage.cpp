@@ -44,6 +44,21 @@ Status LazyPageImage::decode() const
     return m_status;
 }
 
+Status LazyPageImage::readBands(int rows, const PageBandReceiver& take) const
+{
+    const QImage cached = m_cache->find(this);
+    if (!cached.isNull()) {
+        ForEachBand(cached, rows, take);
+        return Status::success();
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_decoded && !m_status.ok())
+            return m_status;
+    }
+    return m_source->readBands(rows, take);
+}
+
 bool LazyPageImage::decodesCleanly() const
 {
     decode();

@@ -29,6 +29,9 @@ public:
     QImage image() const;
     // Decodes if not done yet; the failure says why the data is unusable.
     Status decode() const;
+    // The pixels a band at a time: from the cache when it holds them, else
+    // straight from the encoded data, without filling the cache.
+    Status readBands(int rows, const PageBandReceiver& take) const;
     // Decodes if not done yet; true when the data decoded without a flaw the
     // decoder had to make up for, so that it may be copied elsewhere.
     bool decodesCleanly() const;

@@ -47,6 +47,39 @@ std::shared_ptr<const PackedPixels> PackedPixels::pack(const QImage& image)
     }
 }
 
+Status PackedPixels::readBands(int rows, const PageBandReceiver& take) const
+{
+    const std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(),
+                                                                     ZSTD_freeDCtx);
+    QImage band(m_width, qMin(rows, m_height), m_format);
+    if (!context || band.isNull() || band.bytesPerLine() != m_bytesPerLine)
+        return Status::failure(tr("there may not be enough memory for %1 by %2 pixels.")
+                                   .arg(m_width)
+                                   .arg(band.height()));
+    if (!m_colorTable.isEmpty())
+        band.setColorTable(m_colorTable);
+    band.setDotsPerMeterX(m_dotsPerMeterX);
+    band.setDotsPerMeterY(m_dotsPerMeterY);
+    ZSTD_inBuffer in{m_data.constData(), static_cast<size_t>(m_data.size()), 0};
+    for (int first = 0; first < m_height; first += band.height()) {
+        const int count = qMin(band.height(), m_height - first);
+        const size_t wanted = static_cast<size_t>(m_bytesPerLine) * static_cast<size_t>(count);
+        ZSTD_outBuffer out{band.bits(), wanted, 0};
+        while (out.pos < out.size) {
+            const size_t written = out.pos;
+            const size_t read = in.pos;
+            const size_t result = ZSTD_decompressStream(context.get(), &out, &in);
+            // Data that ends before the rows do makes no progress.
+            if (ZSTD_isError(result) != 0u || (out.pos == written && in.pos == read))
+                return Status::failure(tr("the page kept in memory is damaged."));
+        }
+        const QImage rowsOfBand = count == band.height() ? band : band.copy(0, 0, m_width, count);
+        if (!take(first, rowsOfBand))
+            break;
+    }
+    return Status::success();
+}
+
 Result<QImage> PackedPixels::decode(bool* warned) const
 {
     if (warned != nullptr)

@@ -20,6 +20,9 @@ public:
     int height() const override { return m_height; }
     qint64 byteCount() const override { return m_data.size(); }
     Result<QImage> decode(bool* warned = nullptr) const override;
+    bool readsInBands() const override { return true; }
+    // Unpacks into a buffer of a band's rows only.
+    Status readBands(int rows, const PageBandReceiver& take) const override;
 
     PackedPixels(const QImage& image, QByteArray data);
 

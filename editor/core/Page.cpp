@@ -72,6 +72,19 @@ Status Page::decode() const
     return m_lazy ? m_lazy->decode() : Status::success();
 }
 
+Status Page::readBands(int rows, const PageBandReceiver& take) const
+{
+    if (m_lazy)
+        return m_lazy->readBands(rows, take);
+    ForEachBand(m_image, rows, take);
+    return Status::success();
+}
+
+bool Page::readsInBands() const
+{
+    return m_lazy && m_lazy->source().readsInBands();
+}
+
 void Page::setImage(QImage image)
 {
     m_image = std::move(image);

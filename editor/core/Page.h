@@ -56,6 +56,14 @@ public:
     // Makes sure the pixels are there; the failure says why strips that were
     // read cannot be decoded. Always succeeds for a page made from an image.
     Status decode() const;
+    // The pixels a band of at most rows rows at a time, top to bottom (see
+    // PageSource::readBands). A page kept packed is unpacked band by band
+    // unless the cache holds it, so that work going once through a page, as
+    // the fax image does, neither holds the whole page nor pushes the pages
+    // around the open one out of the cache.
+    Status readBands(int rows, const PageBandReceiver& take) const;
+    // Whether readBands avoids decoding the whole page.
+    bool readsInBands() const;
     // Replaces the pixels and brings bits per sample, samples per pixel and the
     // photometric reading of the parameters in step with the new image.
     void setImage(QImage image);

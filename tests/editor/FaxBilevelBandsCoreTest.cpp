@@ -1,0 +1,212 @@
+// The fax reduction works through a page a few rows at a time, and a page
+// kept packed is unpacked a band at a time for it: the decision must be the
+// plain one at every row and border, bands must give back exactly the page,
+// and a packed page must come out as its image does.
+#include "editor/core/DecodedPageCache.h"
+#include "editor/core/FaxBilevel.h"
+#include "editor/core/PackedPixels.h"
+#include "editor/core/Page.h"
+#include "tests/support/MixedFaxPage.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Pixels of every kind the decision meets: flat paper, a tint, print on
+// both, a soft ramp and grain, all at random places.
+QImage speckled(QSize size, unsigned seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    std::mt19937 random(seed);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    for (int k = 0; k < 12; ++k) {
+        const int x = static_cast<int>(random() % static_cast<unsigned>(size.width()));
+        const int y = static_cast<int>(random() % static_cast<unsigned>(size.height()));
+        const int w = 1 + static_cast<int>(random() % 9);
+        const int h = 1 + static_cast<int>(random() % 9);
+        painter.setBrush(QColor::fromRgb(random() % 256, random() % 256, random() % 256));
+        painter.drawRect(x, y, w, h);
+    }
+    painter.end();
+    for (int y = size.height() / 2; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width() / 3; ++x) {
+            const int level = std::clamp(x * 255 / std::max(1, size.width() / 3) +
+                                             static_cast<int>(random() % 21) - 10,
+                                         0, 255);
+            line[x] = qRgb(level, level, level);
+        }
+    }
+    return image;
+}
+
+// The decision as first written, with whole-page windows: a strong edge
+// where the 5 x 5 neighbourhood spans half the scale, and a pixel crisp on
+// an edge or, within 13 x 13 of one, near the darkest or lightest level.
+std::vector<uchar> plainDecision(const QImage& image)
+{
+    // Luminance with the weights the fax image uses (ITU-R BT.601 in 256ths).
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<int> grey(static_cast<size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            grey[static_cast<size_t>(y * w + x)] =
+                (qRed(pixel) * 77 + qGreen(pixel) * 150 + qBlue(pixel) * 29) >> 8;
+        }
+    }
+    const auto at = [&grey, w](int x, int y) { return grey[static_cast<size_t>(y * w + x)]; };
+    const auto extremes = [&](int x, int y, int radius, int& low, int& high) {
+        low = 255;
+        high = 0;
+        for (int v = std::max(0, y - radius); v <= std::min(h - 1, y + radius); ++v) {
+            for (int u = std::max(0, x - radius); u <= std::min(w - 1, x + radius); ++u) {
+                low = std::min(low, at(u, v));
+                high = std::max(high, at(u, v));
+            }
+        }
+    };
+    std::vector<uchar> edge(static_cast<size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int low = 0;
+            int high = 0;
+            extremes(x, y, 2, low, high);
+            edge[static_cast<size_t>(y * w + x)] = high - low >= 128 ? 1 : 0;
+        }
+    }
+    std::vector<uchar> crisp(edge.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool near = false;
+            for (int v = std::max(0, y - 6); v <= std::min(h - 1, y + 6); ++v)
+                for (int u = std::max(0, x - 6); u <= std::min(w - 1, x + 6); ++u)
+                    near = near || edge[static_cast<size_t>(v * w + u)] != 0;
+            int darkest = 0;
+            int lightest = 0;
+            extremes(x, y, 6, darkest, lightest);
+            const int value = at(x, y);
+            const bool onALevel = value - darkest <= 40 || lightest - value <= 40;
+            crisp[static_cast<size_t>(y * w + x)] =
+                edge[static_cast<size_t>(y * w + x)] != 0 || (near && onALevel) ? 1 : 0;
+        }
+    }
+    return crisp;
+}
+
+QImage fromBands(const Page& page, int rows, Status& status)
+{
+    QImage whole;
+    int expected = 0;
+    status = page.readBands(rows, [&](int first, const QImage& band) {
+        EXPECT_EQ(first, expected);
+        EXPECT_LE(band.height(), rows);
+        if (whole.isNull()) {
+            whole = QImage(page.width(), page.height(), band.format());
+            whole.setColorTable(band.colorTable());
+            whole.setDotsPerMeterX(band.dotsPerMeterX());
+            whole.setDotsPerMeterY(band.dotsPerMeterY());
+        }
+        for (int y = 0; y < band.height(); ++y)
+            std::copy_n(band.constScanLine(y), band.bytesPerLine(), whole.scanLine(first + y));
+        expected = first + band.height();
+        return true;
+    });
+    if (status.ok()) {
+        EXPECT_EQ(expected, page.height());
+    }
+    return whole;
+}
+
+} // namespace
+
+TEST(FaxBilevelBandsTest, TheDecisionIsThePlainOneAtEveryRowAndBorder)
+{
+    // Sizes around the windows and the rows kept: thinner and shorter than a
+    // window, and tall enough for rows to be reused many times.
+    const QSize sizes[] = {{1, 1}, {3, 40}, {40, 3}, {13, 13}, {17, 33}, {61, 47}, {50, 90}};
+    unsigned seed = 1;
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const QImage image = speckled(size, seed++);
+        EXPECT_EQ(CrispPixels(image), plainDecision(image));
+    }
+}
+
+TEST(FaxBilevelBandsTest, BandsGiveBackExactlyThePage)
+{
+    const QImage colour = speckled(QSize(37, 101), 7);
+    const QImage formats[] = {colour, colour.convertToFormat(QImage::Format_Grayscale8),
+                              colour.convertToFormat(QImage::Format_Indexed8),
+                              colour.convertToFormat(QImage::Format_ARGB32)};
+    const auto cache = std::make_shared<DecodedPageCache>(1);
+    for (const QImage& image : formats) {
+        SCOPED_TRACE(static_cast<int>(image.format()));
+        for (const int rows : {1, 7, 101, 500}) {
+            for (const Page& page :
+                 {Page::packed(image, PageParameters(), cache), Page(image, PageParameters())}) {
+                Status status = Status::success();
+                EXPECT_EQ(fromBands(page, rows, status), image);
+                EXPECT_TRUE(status.ok());
+            }
+        }
+    }
+}
+
+TEST(FaxBilevelBandsTest, DamagedPackedPixelsAreRefusedNotInvented)
+{
+    const QImage image = speckled(QSize(64, 64), 3);
+    QByteArray packed(static_cast<qsizetype>(ZSTD_compressBound(image.sizeInBytes())), 0);
+    packed.truncate(static_cast<qsizetype>(
+        ZSTD_compress(packed.data(), packed.size(), image.constBits(), image.sizeInBytes(), 1)));
+    const QByteArray damaged[] = {QByteArray("not packed pixels"), packed.left(packed.size() / 2),
+                                  QByteArray()};
+    for (const QByteArray& data : damaged) {
+        SCOPED_TRACE(data.size());
+        const PackedPixels pixels(image, data);
+        const Status read = pixels.readBands(16, [](int, const QImage&) { return true; });
+        ASSERT_FALSE(read.ok());
+        EXPECT_NE(read.text().indexOf(QStringLiteral("damaged")), -1) << read.text().toStdString();
+    }
+    const PackedPixels whole(image, packed);
+    EXPECT_TRUE(whole.readBands(16, [](int, const QImage&) { return true; }).ok());
+}
+
+TEST(FaxBilevelBandsTest, APackedPageIsReducedAsItsImageIs)
+{
+    const QImage mixed = mixedpage::make().image;
+    QImage twoColours(90, 120, QImage::Format_RGB32);
+    twoColours.fill(qRgb(250, 250, 200));
+    QPainter(&twoColours).fillRect(10, 10, 30, 50, QColor(0, 0, 120));
+    // Each band of two colours, the page of three: only the whole page says
+    // it needs the reduction.
+    QImage threeInBands = twoColours.copy();
+    QPainter(&threeInBands).fillRect(0, 100, 90, 20, QColor(200, 0, 0));
+    QImage translucent = speckled(QSize(70, 70), 5).convertToFormat(QImage::Format_ARGB32);
+    translucent.setPixel(3, 3, qRgba(0, 0, 0, 90));
+    const QImage pages[] = {mixed,       mixed.convertToFormat(QImage::Format_Grayscale8),
+                            twoColours,  threeInBands,
+                            translucent, speckled(QSize(5, 3), 9)};
+    const auto cache = std::make_shared<DecodedPageCache>(1);
+    for (const QImage& image : pages) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(image.width()).arg(image.height()).toStdString());
+        const Page page = Page::packed(image, PageParameters(), cache);
+        ASSERT_TRUE(page.readsInBands());
+        const Result<QImage> reduced = ToFaxBilevel(page);
+        ASSERT_TRUE(reduced.ok()) << reduced.status().text().toStdString();
+        const QImage expected = ToFaxBilevel(image);
+        EXPECT_EQ(reduced.value().convertToFormat(QImage::Format_RGB32),
+                  expected.convertToFormat(QImage::Format_RGB32));
+    }
+}
