@@ -22,11 +22,11 @@ namespace {
 
 // Pixels of every kind the decision meets: flat paper, a tint, print on
 // both, a soft ramp and grain, all at random places.
-QImage speckled(QSize size, unsigned seed)
+QImage speckled(QSize size, unsigned randomStart)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    std::mt19937 random(seed);
+    std::mt19937 random(randomStart);
     QPainter painter(&image);
     painter.setPen(Qt::NoPen);
     for (int k = 0; k < 12; ++k) {
@@ -136,10 +136,10 @@ TEST(FaxBilevelBandsTest, TheDecisionIsThePlainOneAtEveryRowAndBorder)
     // Sizes around the windows and the rows kept: thinner and shorter than a
     // window, and tall enough for rows to be reused many times.
     const QSize sizes[] = {{1, 1}, {3, 40}, {40, 3}, {13, 13}, {17, 33}, {61, 47}, {50, 90}};
-    unsigned seed = 1;
+    unsigned randomStart = 1;
     for (const QSize size : sizes) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
-        const QImage image = speckled(size, seed++);
+        const QImage image = speckled(size, randomStart++);
         EXPECT_EQ(CrispPixels(image), plainDecision(image));
     }
 }

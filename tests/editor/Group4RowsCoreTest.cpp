@@ -29,14 +29,14 @@ struct PageKind
     bool repeatRows;
 };
 
-QImage makePage(const PageKind& kind, unsigned seed)
+QImage makePage(const PageKind& kind, unsigned randomStart)
 {
     QImage page(kind.width, kind.height, QImage::Format_Mono);
     page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     page.fill(0);
     if (kind.longestRun == 0)
         return page;
-    std::mt19937 random(seed);
+    std::mt19937 random(randomStart);
     for (int y = 0; y < kind.height; ++y) {
         if (kind.repeatRows && y > 0 && random() % 3 != 0) {
             std::memcpy(page.scanLine(y), page.constScanLine(y - 1),
@@ -119,10 +119,10 @@ TEST(Group4RowsTest, CodesEveryKindOfRowAsTheLibraryDoesAndDecodesToThePage)
     };
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("page.tif"));
-    unsigned seed = 11;
+    unsigned randomStart = 11;
     for (const PageKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
-        const QImage page = makePage(kind, seed++);
+        const QImage page = makePage(kind, randomStart++);
         const Result<QByteArray> ours = G4PageEncoder::encode(page);
         ASSERT_TRUE(ours.ok()) << ours.status().text().toStdString();
         EXPECT_EQ(ours.value(), libraryData(page, path));
