@@ -18,9 +18,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace editorui {
 namespace {
@@ -66,11 +69,12 @@ public:
     void allow(int count)
     {
         const std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->allowed += count;
+        // Saturates: every page may already be let through.
+        m_state->allowed += std::min(count, std::numeric_limits<int>::max() - m_state->allowed);
         m_state->changed.notify_all();
     }
     // Lets every page through from now on.
-    void allowAll() { allow(1 << 30); }
+    void allowAll() { allow(std::numeric_limits<int>::max()); }
 
     int handedOver() const
     {
@@ -159,13 +163,16 @@ protected:
         // test would never let through.
         if (m_reader)
             m_reader->allowAll();
+        m_reader.reset();
         EditorWindowTest::TearDown();
     }
 
     // Opens a window on a document of the user's, read by reader.
     TFaxEditForm& startEditor(HeldBackReader& reader)
     {
-        m_reader = &reader;
+        // A copy shares the reader's state, which outlives the test's own
+        // reader, so that TearDown can still let pages through.
+        m_reader = reader;
         m_document = userPath(QStringLiteral("letter.tif"));
         form = new TFaxEditForm(host);
         form->setDocumentReading(reader.reading());
@@ -224,7 +231,7 @@ protected:
     QString m_document;
 
 private:
-    HeldBackReader* m_reader = nullptr;
+    std::optional<HeldBackReader> m_reader;
 };
 
 TEST_F(EditorStartupLoad, FirstPageIsShownAndEditableWhileTheRestIsRead)
