@@ -1,15 +1,13 @@
 // How quickly the editor window shows pages: making a page thumbnail, putting
 // a page into the page view, and the whole start-up load of a long document.
 // Run by hand: QT_QPA_PLATFORM=offscreen bench_editor_window
-#include "app/core/Prompter.h"
+#include "bench/support/BenchEditorHost.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/LayerStack.h"
 #include "editor/core/Page.h"
-#include "editor/ui/EditorHost.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/TFaxEditForm.h"
 #include "editor/ui/ThumbnailImage.h"
-#include "settings/core/TIni.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,25 +38,6 @@ QImage TextPage(int variant)
     }
     return page;
 }
-
-class NullPrompter : public Prompter
-{
-public:
-    Answer ask(Icon, Buttons, const QString&) override { return Answer::Cancel; }
-};
-
-class BenchHost : public EditorHost
-{
-public:
-    TIni& Settings() override { return m_settings; }
-    void SaveSettings() override {}
-    bool ShowOptions() override { return false; }
-    Prompter& prompter() override { return m_prompter; }
-
-private:
-    TIni m_settings;
-    NullPrompter m_prompter;
-};
 
 void BM_ThumbnailOfA4BilevelPage(benchmark::State& state)
 {
@@ -99,7 +78,7 @@ void BM_OpenLongDocument(benchmark::State& state)
     pages.clear();
     qputenv("TMPDIR", QFile::encodeName(folder.path()));
 
-    BenchHost host;
+    BenchEditorHost host;
     for (auto _ : state) {
         auto* editor = new TFaxEditForm(host);
         editor->OpenDocument(path);

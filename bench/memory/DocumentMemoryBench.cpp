@@ -4,14 +4,12 @@
 // its largest resident set), how soon the editor shows page 1, and the CPU
 // time one colour page takes through the fax image. Figures only.
 //   QT_QPA_PLATFORM=offscreen bench_document_memory [PAGES...]
-#include "app/core/Prompter.h"
+#include "bench/support/BenchEditorHost.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/PageList.h"
-#include "editor/ui/EditorHost.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/TFaxEditForm.h"
-#include "settings/core/TIni.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,25 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NullPrompter : public Prompter
-{
-public:
-    Answer ask(Icon, Buttons, const QString&) override { return Answer::Cancel; }
-};
-
-class BenchHost : public EditorHost
-{
-public:
-    TIni& Settings() override { return m_settings; }
-    void SaveSettings() override {}
-    bool ShowOptions() override { return false; }
-    Prompter& prompter() override { return m_prompter; }
-
-private:
-    TIni m_settings;
-    NullPrompter m_prompter;
-};
 
 QString makeDocument(const QDir& folder, int pages)
 {
@@ -114,7 +93,7 @@ double processCpuSeconds()
 // page 1 is in the view and until the whole start-up load is done.
 int openInEditor(const QString& path)
 {
-    BenchHost host;
+    BenchEditorHost host;
     QElapsedTimer clock;
     clock.start();
     auto* editor = new TFaxEditForm(host);

@@ -43,6 +43,20 @@ public:
         return Status::success();
     }
 
+    // Every page readEach hands over, together: read() for readers whose
+    // own way of reading is page by page.
+    Result<std::vector<Page>> collectEach(const QString& path) const
+    {
+        std::vector<Page> pages;
+        const Status read = readEach(path, [&pages](Page page) {
+            pages.push_back(std::move(page));
+            return true;
+        });
+        if (!read.ok())
+            return read;
+        return pages;
+    }
+
     // The failure a reading ends with when its receiver asked it to stop;
     // nobody is waiting for it, so it is never shown.
     static Status cancelled() { return Status::failure(QStringLiteral("cancelled")); }

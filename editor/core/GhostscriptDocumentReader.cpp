@@ -394,14 +394,7 @@ QImage GhostscriptDocumentReader::PlaceOnFaxLine(const QImage& page)
 
 Result<std::vector<Page>> GhostscriptDocumentReader::read(const QString& path) const
 {
-    std::vector<Page> pages;
-    const Status read = readEach(path, [&pages](Page page) {
-        pages.push_back(std::move(page));
-        return true;
-    });
-    if (!read.ok())
-        return read;
-    return pages;
+    return collectEach(path);
 }
 
 Status GhostscriptDocumentReader::readEach(const QString& path, const PageReceiver& receive) const

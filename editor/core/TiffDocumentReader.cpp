@@ -478,14 +478,7 @@ TiffDocumentReader::TiffDocumentReader(ReadOptions options) : m_options(options)
 
 Result<std::vector<Page>> TiffDocumentReader::read(const QString& path) const
 {
-    std::vector<Page> pages;
-    const Status read = readEach(path, [&pages](Page page) {
-        pages.push_back(std::move(page));
-        return true;
-    });
-    if (!read.ok())
-        return read;
-    return pages;
+    return collectEach(path);
 }
 
 Status TiffDocumentReader::readEach(const QString& path, const PageReceiver& receive) const
