@@ -1,11 +1,14 @@
 #include "editor/core/EncodedStrips.h"
 
+#include "editor/core/Group4Decoder.h"
 #include "editor/core/Group4Layout.h"
 #include "editor/core/MemoryTiff.h"
 #include "editor/core/TiffHandle.h"
 #include "editor/core/TiffMessageCapture.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,12 +27,19 @@ bool writeStrips(TIFF* tiff, const EncodedStrips& page)
            WriteRawStrips(tiff, page.strips()) && TIFFWriteDirectory(tiff) == 1;
 }
 
-QImage readRows(TIFF* tiff, int width, int height)
+QImage blankPage(int width, int height)
 {
     QImage image(width, height, QImage::Format_Mono);
+    if (!image.isNull())
+        image.setColorTable({qRgb(kMaxByte, kMaxByte, kMaxByte), qRgb(0, 0, 0)});
+    return image;
+}
+
+QImage readRows(TIFF* tiff, int width, int height)
+{
+    QImage image = blankPage(width, height);
     if (image.isNull())
         return image;
-    image.setColorTable({qRgb(kMaxByte, kMaxByte, kMaxByte), qRgb(0, 0, 0)});
     for (int row = 0; row < height; ++row) {
         if (TIFFReadScanline(tiff, image.scanLine(row), static_cast<uint32_t>(row)) < 0)
             return {};
@@ -53,7 +63,52 @@ qint64 EncodedStrips::byteCount() const
     return bytes;
 }
 
+int EncodedStrips::rowsOfStrip(size_t strip) const
+{
+    return std::min(m_rowsPerStrip, m_height - static_cast<int>(strip) * m_rowsPerStrip);
+}
+
+bool EncodedStrips::isCodedCleanly() const
+{
+    Group4Decoder decoder(m_width);
+    for (size_t s = 0; s < m_strips.size(); ++s) {
+        if (!decoder.decode(m_strips[s], rowsOfStrip(s)))
+            return false;
+    }
+    return true;
+}
+
+QImage EncodedStrips::decodeStrictly() const
+{
+    QImage image = blankPage(m_width, m_height);
+    if (image.isNull())
+        return image;
+    Group4Decoder decoder(m_width);
+    int row = 0;
+    const auto fill = [&](const int* changes, int count) {
+        FillRowFromChanges(image.scanLine(row++), m_width, changes, count);
+    };
+    for (size_t s = 0; s < m_strips.size(); ++s) {
+        if (!decoder.decode(m_strips[s], rowsOfStrip(s), fill))
+            return {};
+    }
+    return image;
+}
+
 Result<QImage> EncodedStrips::decode(bool* warned) const
+{
+    // Data as any conforming coder makes it takes the quick way; the
+    // general codec decodes the rest and says what is wrong with it.
+    QImage image = decodeStrictly();
+    if (!image.isNull()) {
+        if (warned != nullptr)
+            *warned = false;
+        return image;
+    }
+    return decodeTolerantly(warned);
+}
+
+Result<QImage> EncodedStrips::decodeTolerantly(bool* warned) const
 {
     TiffMessageCapture capture;
     MemoryTiff file;

@@ -30,8 +30,18 @@ public:
     // such data can be kept from going anywhere as it is. Safe from any
     // thread.
     Result<QImage> decode(bool* warned = nullptr) const override;
+    // Whether every strip holds its rows coded exactly as the standard lays
+    // them down (Group4Decoder), checked without writing pixels.
+    bool isCodedCleanly() const override;
 
 private:
+    int rowsOfStrip(size_t strip) const;
+    // The pixels through the strict decoder; a null image when it refuses
+    // the data (or there is no memory for it).
+    QImage decodeStrictly() const;
+    // The pixels through the general TIFF codec, which makes up for flaws.
+    Result<QImage> decodeTolerantly(bool* warned) const;
+
     int m_width;
     int m_height;
     int m_rowsPerStrip;

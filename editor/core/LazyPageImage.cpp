@@ -39,6 +39,17 @@ Status LazyPageImage::decode() const
         if (m_decoded)
             return m_status;
     }
+    // Data known to be sound need not be decoded yet: whoever looks at the
+    // page decodes it then.
+    if (m_source->isCodedCleanly()) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_decoded) {
+            m_decoded = true;
+            m_clean = true;
+            m_status = Status::success();
+        }
+        return m_status;
+    }
     image();
     const std::lock_guard<std::mutex> lock(m_mutex);
     return m_status;

@@ -27,13 +27,15 @@ public:
     const PageSource& source() const { return *m_source; }
     // The decoded pixels; a null image when the data cannot be decoded.
     QImage image() const;
-    // Decodes if not done yet; the failure says why the data is unusable.
+    // Finds out, once, whether the data is usable: data whose coding shows it
+    // sound without decoding is not decoded yet; other data is decoded. The
+    // failure says why the data is unusable.
     Status decode() const;
     // The pixels a band at a time: from the cache when it holds them, else
     // straight from the encoded data, without filling the cache.
     Status readBands(int rows, const PageBandReceiver& take) const;
-    // Decodes if not done yet; true when the data decoded without a flaw the
-    // decoder had to make up for, so that it may be copied elsewhere.
+    // As decode(); true when the data holds no flaw a decoder has to make up
+    // for, so that it may be copied elsewhere.
     bool decodesCleanly() const;
     // The encoded data, and the pixels while the cache holds them.
     qint64 memoryBytes() const;

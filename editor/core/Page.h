@@ -53,8 +53,10 @@ public:
     // pixels; a null image when they cannot be decoded (see decode()). The
     // image shares its pixels with the page: hold it only while needed.
     QImage image() const;
-    // Makes sure the pixels are there; the failure says why strips that were
-    // read cannot be decoded. Always succeeds for a page made from an image.
+    // Makes sure the pixels can be had: strips coded without a flaw are only
+    // checked, other kept data is decoded. The failure says why strips that
+    // were read cannot be decoded. Always succeeds for a page made from an
+    // image.
     Status decode() const;
     // The pixels a band of at most rows rows at a time, top to bottom (see
     // PageSource::readBands). A page kept packed is unpacked band by band
@@ -78,7 +80,8 @@ public:
     // pixels; nullptr otherwise.
     const EncodedStrips* encodedStrips() const;
     // Whether those strips may be copied as they are: they decode without
-    // errors and without flaws the decoder made up for. Decodes if needed.
+    // errors and without flaws the decoder made up for. Checks or decodes
+    // if needed.
     bool encodedStripsAreSound() const;
 
     // Memory the pixels take, in bytes (encoded, and decoded while cached).

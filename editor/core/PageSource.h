@@ -25,6 +25,9 @@ public:
     // given, tells whether the decoder had to make up for flaws. Safe from any
     // thread.
     virtual Result<QImage> decode(bool* warned = nullptr) const = 0;
+    // True when the data is known to decode without a flaw from a look at it
+    // that writes no pixels; false when only decoding can tell.
+    virtual bool isCodedCleanly() const { return false; }
     // Whether readBands decodes band by band rather than the whole page.
     virtual bool readsInBands() const { return false; }
     // Decodes the pixels a band of at most rows rows at a time, top to bottom,
