@@ -328,8 +328,8 @@ bool canKeepStrips(const Directory& d)
 
 // The page's strips as stored, or nothing when their layout is anything but
 // plain (then the page is decoded the usual way, which reports what is
-// wrong). A strip longer than the whole file is damage, not a reason to
-// allocate.
+// wrong). A strip that would reach past the end of the file is damage, not a
+// reason to allocate or read.
 std::shared_ptr<const EncodedStrips> readStrips(TIFF* tiff, const Directory& d, qint64 fileSize)
 {
     uint32_t rowsPerStrip = d.height;
@@ -342,7 +342,9 @@ std::shared_ptr<const EncodedStrips> readStrips(TIFF* tiff, const Directory& d, 
     strips.reserve(count);
     for (uint32_t s = 0; s < count; ++s) {
         const tmsize_t size = TIFFRawStripSize(tiff, s);
-        if (size <= 0 || size > fileSize)
+        const uint64_t offset = TIFFGetStrileOffset(tiff, s);
+        if (size <= 0 || offset > static_cast<uint64_t>(fileSize) ||
+            static_cast<uint64_t>(size) > static_cast<uint64_t>(fileSize) - offset)
             return nullptr;
         QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
         if (TIFFReadRawStrip(tiff, s, data.data(), size) != size)
@@ -352,6 +354,14 @@ std::shared_ptr<const EncodedStrips> readStrips(TIFF* tiff, const Directory& d, 
     return std::make_shared<const EncodedStrips>(static_cast<int>(d.width),
                                                  static_cast<int>(d.height),
                                                  static_cast<int>(rowsPerStrip), std::move(strips));
+}
+
+// No more pixels than any page may have, and rows an image can hold.
+bool hasUsableSize(const Directory& d)
+{
+    const qint64 pixels = static_cast<qint64>(d.width) * d.height;
+    return pixels <= DocumentReader::kMaxPagePixels && d.width <= INT_MAX / kBytesPerArgbPixel &&
+           d.height <= static_cast<uint32_t>(INT_MAX);
 }
 
 QString describeSize(const Directory& d)
@@ -369,9 +379,7 @@ Result<Page> readPage(TIFF* tiff, int pageNumber, const QString& path, qint64 fi
             path, withLibraryDetail(tr("page %1 has no size; the file is damaged.").arg(pageNumber),
                                     capture)));
     }
-    const qint64 pixels = static_cast<qint64>(d.width) * d.height;
-    if (pixels > DocumentReader::kMaxPagePixels || d.width > INT_MAX / kBytesPerArgbPixel ||
-        d.height > static_cast<uint32_t>(INT_MAX)) {
+    if (!hasUsableSize(d)) {
         return Status::failure(failureText(
             path, tr("page %1 claims %2, more than any document page can have; the file is "
                      "damaged or not a document.")
@@ -410,18 +418,42 @@ Result<Page> readPage(TIFF* tiff, int pageNumber, const QString& path, qint64 fi
     return Page::packed(image, readParameters(tiff, d), cache);
 }
 
-// The pages' directories, from a walk through the file that reads no pixels:
-// where each lies, and their pixels together; the count stops once past the
-// budget.
+// A page that keeps its strips, taken as it is during the walk.
+struct TakenStrips
+{
+    std::shared_ptr<const EncodedStrips> strips;
+    PageParameters parameters;
+};
+
+// The pages' directories, from a walk through the file that decodes no
+// pixels: where each lies, and their pixels together; and the strips of the
+// pages that keep them, so that such a page needs no handle of its own (a
+// fresh handle finds a page's directory by walking the chain from the start
+// again, for every page).
 struct DirectoryWalk
 {
     std::vector<uint64_t> offsets;
+    std::vector<std::optional<TakenStrips>> taken;
     qint64 pixels = 0;
     // A page beyond any page's size is refused as such when it is read.
     bool absurdPage = false;
+    // Errors met while taking strips: those pages are read again on their
+    // own, which says what is wrong with them.
+    qsizetype stripErrors = 0;
 };
 
-DirectoryWalk walkDirectories(TIFF* tiff)
+std::optional<TakenStrips> takeStrips(TIFF* tiff, qint64 fileSize)
+{
+    const Directory d = readDirectoryFields(tiff);
+    if (d.width == 0 || d.height == 0 || !hasUsableSize(d) || !canKeepStrips(d))
+        return std::nullopt;
+    std::shared_ptr<const EncodedStrips> strips = readStrips(tiff, d, fileSize);
+    if (!strips)
+        return std::nullopt;
+    return TakenStrips{std::move(strips), readParameters(tiff, d)};
+}
+
+DirectoryWalk walkDirectories(TIFF* tiff, const TiffMessageCapture& capture, qint64 fileSize)
 {
     DirectoryWalk walk;
     do {
@@ -433,29 +465,25 @@ DirectoryWalk walkDirectories(TIFF* tiff)
         const qint64 pixels = static_cast<qint64>(width) * height;
         walk.pixels += pixels;
         walk.absurdPage = walk.absurdPage || pixels > DocumentReader::kMaxPagePixels;
+        // Past the budget the document is refused: no more strips are read.
+        const qsizetype errorsBefore = capture.errors().size();
+        walk.taken.push_back(walk.pixels <= DocumentReader::kMaxDocumentPixels
+                                 ? takeStrips(tiff, fileSize)
+                                 : std::nullopt);
+        const qsizetype stripErrors = capture.errors().size() - errorsBefore;
+        if (stripErrors > 0) {
+            walk.taken.back().reset();
+            walk.stripErrors += stripErrors;
+        }
     } while (TIFFReadDirectory(tiff) == 1);
     return walk;
 }
 
-// Reads one page through a handle of its own, so that pages can be read on
-// several threads at once, and decodes the strips it keeps when asked to:
-// a page is only handed on when it can be shown.
-Result<Page> readPageAt(const QString& path, uint64_t offset, int pageNumber, qint64 fileSize,
-                        bool decodeKeptStrips, const std::shared_ptr<DecodedPageCache>& cache)
+// A page kept encoded is only handed on when it can be shown: its strips
+// are checked, or decoded when checking cannot tell.
+Result<Page> checkedPage(Result<Page> page, int pageNumber, const QString& path)
 {
-    TiffMessageCapture capture;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(capture.options(), kMaxTiffAllocation);
-    const TiffHandle tiff(
-        TIFFOpenExt(QFile::encodeName(path).constData(), "rm", capture.options()));
-    if (!tiff || (TIFFCurrentDirOffset(tiff.get()) != offset &&
-                  TIFFSetSubDirectory(tiff.get(), offset) != 1)) {
-        // The file was whole a moment ago: it changed while it was read.
-        return Status::failure(failureText(
-            path,
-            withLibraryDetail(tr("page %1 is damaged or incomplete.").arg(pageNumber), capture)));
-    }
-    Result<Page> page = readPage(tiff.get(), pageNumber, path, fileSize, capture, cache);
-    if (!page.ok() || !decodeKeptStrips || !page.value().encodedStrips())
+    if (!page.ok() || !page.value().encodedStrips())
         return page;
     Status decoded = Status::success();
     try {
@@ -468,6 +496,25 @@ Result<Page> readPageAt(const QString& path, uint64_t offset, int pageNumber, qi
             failureText(path, tr("page %1 is damaged or incomplete.").arg(pageNumber) +
                                   QStringLiteral(" (") + decoded.text() + QLatin1Char(')')));
     return page;
+}
+
+// Reads one page through a handle of its own, so that pages can be read on
+// several threads at once.
+Result<Page> readPageAt(const QString& path, uint64_t offset, int pageNumber, qint64 fileSize,
+                        const std::shared_ptr<DecodedPageCache>& cache)
+{
+    TiffMessageCapture capture;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(capture.options(), kMaxTiffAllocation);
+    const TiffHandle tiff(
+        TIFFOpenExt(QFile::encodeName(path).constData(), "rm", capture.options()));
+    if (!tiff || (TIFFCurrentDirOffset(tiff.get()) != offset &&
+                  TIFFSetSubDirectory(tiff.get(), offset) != 1)) {
+        // The file was whole a moment ago: it changed while it was read.
+        return Status::failure(failureText(
+            path,
+            withLibraryDetail(tr("page %1 is damaged or incomplete.").arg(pageNumber), capture)));
+    }
+    return readPage(tiff.get(), pageNumber, path, fileSize, capture, cache);
 }
 
 } // namespace
@@ -503,10 +550,10 @@ Status TiffDocumentReader::readEach(const QString& path, const PageReceiver& rec
         }
         // The whole structure is checked, and the budget, before any page is
         // decoded or handed over.
-        walk = walkDirectories(tiff.get());
+        walk = walkDirectories(tiff.get(), capture, info.size());
         if (walk.pixels > DocumentReader::kMaxDocumentPixels && !walk.absurdPage)
             return DocumentReader::tooLargeDocument(path, qint64(walk.offsets.size()), walk.pixels);
-        if (capture.hasErrors()) {
+        if (capture.errors().size() > walk.stripErrors) {
             return Status::failure(failureText(
                 path,
                 withLibraryDetail(tr("the file is damaged after page %1.").arg(walk.offsets.size()),
@@ -522,8 +569,14 @@ Status TiffDocumentReader::readEach(const QString& path, const PageReceiver& rec
     ForEachInOrder(
         pages.size(),
         [&](size_t i) {
-            pages[i] = readPageAt(path, walk.offsets[i], static_cast<int>(i) + 1, info.size(),
-                                  m_options.decodePixels, cache);
+            const int pageNumber = static_cast<int>(i) + 1;
+            Result<Page> page =
+                walk.taken[i] ? Result<Page>(Page(std::move(walk.taken[i]->strips),
+                                                  std::move(walk.taken[i]->parameters), cache))
+                              : readPageAt(path, walk.offsets[i], pageNumber, info.size(), cache);
+            walk.taken[i].reset();
+            pages[i] = m_options.decodePixels ? checkedPage(std::move(page), pageNumber, path)
+                                              : std::move(page);
         },
         [&](size_t i) {
             Result<Page> page = std::move(*pages[i]);

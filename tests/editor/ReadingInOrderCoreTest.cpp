@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,45 @@ protected:
         file.write(QByteArray(qsizetype(size), '\0'));
     }
 
+    // Makes the page's first strip claim to run far past the end of the
+    // file, by its count in the page's directory (classic little-endian
+    // TIFF, as the test files are written).
+    void stretchFirstStripOf(const QString& path, int number)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        ASSERT_TRUE(bytes.startsWith("II*"));
+        const auto read16 = [&](qint64 at) {
+            return qFromLittleEndian<quint16>(bytes.constData() + at);
+        };
+        const auto read32 = [&](qint64 at) {
+            return qFromLittleEndian<quint32>(bytes.constData() + at);
+        };
+        qint64 directory = read32(4);
+        for (int k = 1; k < number; ++k)
+            directory = read32(directory + 2 + 12 * read16(directory));
+        constexpr quint16 kStripByteCounts = 279;
+        for (int entry = 0; entry < read16(directory); ++entry) {
+            const qint64 at = directory + 2 + 12 * entry;
+            if (read16(at) != kStripByteCounts)
+                continue;
+            const bool shorts = read16(at + 2) == TIFF_SHORT;
+            const quint32 count = read32(at + 4);
+            // The counts are in the entry when they fit, elsewhere otherwise.
+            const qint64 first = count * (shorts ? 2 : 4) <= 4 ? at + 8 : read32(at + 8);
+            ASSERT_TRUE(file.seek(first));
+            char value[4];
+            if (shorts)
+                qToLittleEndian<quint16>(0xfff0u, value);
+            else
+                qToLittleEndian<quint32>(0x7ffffff0u, value);
+            file.write(value, shorts ? 2 : 4);
+            return;
+        }
+        FAIL() << "no strip byte counts";
+    }
+
     QTemporaryDir m_folder;
 };
 
@@ -220,6 +260,25 @@ TEST_F(TiffReadEachTest, DamagedThirdPageFailsAfterTheFirstTwoWereHandedOver)
     EXPECT_TRUE(read.text().contains(QLatin1String("page 3 is damaged")))
         << read.text().toStdString();
     EXPECT_FALSE(TiffDocumentReader().read(path).ok()) << "read() refuses the whole document";
+}
+
+// A kept page whose strip would run past the end of the file is read no
+// further than its directory: the reading fails naming that page.
+TEST_F(TiffReadEachTest, StripPastTheEndOfTheFileFailsAsItsPage)
+{
+    const QString path = writeDocument(9);
+    stretchFirstStripOf(path, 6);
+
+    int received = 0;
+    const Status read = TiffDocumentReader().readEach(path, [&](Page) {
+        ++received;
+        return true;
+    });
+
+    EXPECT_EQ(received, 5);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.text().contains(QLatin1String("page 6 is damaged")))
+        << read.text().toStdString();
 }
 
 // A receiver that stops after the first page ends the reading before the
