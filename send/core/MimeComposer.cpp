@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
@@ -177,36 +178,68 @@ QByteArray newBoundary()
     return QByteArrayLiteral("=_Quillon_") + QUuid::createUuid().toByteArray(QUuid::Id128);
 }
 
+constexpr qsizetype kBase64Line = MimeComposer::kBase64LineLength;
+static_assert(kBase64Line % 4 == 0, "whole base64 groups on every line");
+constexpr qsizetype kBytesPerBase64Line = kBase64Line / 4 * 3;
+// Whole lines of whole base64 groups, so that blocks join seamlessly.
+constexpr qsizetype kBase64Block = kBytesPerBase64Line * 1024;
+
+// Room for the data's base64 lines and what comes after it (a boundary, the
+// next part's head): growing the message past its room would copy all of it.
+void reserveBase64(QByteArray& out, qint64 bytes)
+{
+    constexpr qsizetype kRoomAfter = 4096;
+    out.reserve(out.size() + (bytes + 2) / 3 * 4 + (bytes / kBytesPerBase64Line + 1) * 2 +
+                kRoomAfter);
+}
+
+void appendBase64Block(QByteArray& out, const char* data, qsizetype size)
+{
+    const QByteArray text = QByteArray::fromRawData(data, size).toBase64();
+    for (qsizetype line = 0; line < text.size(); line += kBase64Line) {
+        out.append(text.constData() + line, qMin(kBase64Line, text.size() - line));
+        out.append(kCrLf);
+    }
+}
+
 // Appends the data as base64 lines of kBase64LineLength characters, a block
 // of lines at a time: a fax image of a long document is a hundred megabytes,
 // and holding its whole base64 text beside the message would double that.
 void appendWrappedBase64(QByteArray& out, const QByteArray& data)
 {
-    constexpr qsizetype kLine = MimeComposer::kBase64LineLength;
-    static_assert(kLine % 4 == 0, "whole base64 groups on every line");
-    constexpr qsizetype kBytesPerLine = kLine / 4 * 3;
-    constexpr qsizetype kBlock = kBytesPerLine * 1024;
-    out.reserve(out.size() + (data.size() + 2) / 3 * 4 + (data.size() / kBytesPerLine + 1) * 2);
-    for (qsizetype at = 0; at < data.size(); at += kBlock) {
-        const QByteArray text =
-            QByteArray::fromRawData(data.constData() + at, qMin(kBlock, data.size() - at))
-                .toBase64();
-        for (qsizetype line = 0; line < text.size(); line += kLine) {
-            out.append(text.constData() + line, qMin(kLine, text.size() - line));
-            out.append(kCrLf);
-        }
-    }
+    reserveBase64(out, data.size());
+    for (qsizetype at = 0; at < data.size(); at += kBase64Block)
+        appendBase64Block(out, data.constData() + at, qMin(kBase64Block, data.size() - at));
 }
 
-Result<QByteArray> attachmentBytes(const FaxRequest::Attachment& attachment)
+// The same from a file, read a block at a time: neither a copy of the whole
+// file nor of its base64 text is held beside the message.
+Status appendWrappedBase64(QByteArray& out, const QString& path)
 {
-    if (attachment.path.isEmpty())
-        return attachment.data;
-    QFile file(attachment.path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file(path);
+    const auto failure = [&] {
         return Status::failure(
-            QStringLiteral("Cannot read \"%1\": %2").arg(attachment.path, file.errorString()));
-    return file.readAll();
+            QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return failure();
+    reserveBase64(out, file.size());
+    std::vector<char> block(static_cast<size_t>(kBase64Block));
+    for (;;) {
+        // A block is filled whole but at the end, so that blocks join.
+        qsizetype filled = 0;
+        while (filled < kBase64Block) {
+            const qint64 read = file.read(block.data() + filled, kBase64Block - filled);
+            if (read < 0)
+                return failure();
+            if (read == 0)
+                break;
+            filled += read;
+        }
+        appendBase64Block(out, block.data(), filled);
+        if (filled < kBase64Block)
+            return Status::success();
+    }
 }
 
 // The text exactly: the CR LF before the next boundary belongs to the
@@ -222,8 +255,9 @@ QByteArray textPart(const QString& text)
     return part + kCrLf + encoded.bytes;
 }
 
-void appendAttachmentPart(QByteArray& message, const QString& name, const QByteArray& data)
+Status appendAttachmentPart(QByteArray& message, const FaxRequest::Attachment& attachment)
 {
+    const QString& name = attachment.name;
     // Each parameter on a line of its own keeps long encoded names in bounds.
     QByteArray part = QByteArrayLiteral("Content-Type: application/octet-stream;") + kFold +
                       QByteArrayLiteral("name=") + quotedParameter(name, 6) + kCrLf;
@@ -231,7 +265,10 @@ void appendAttachmentPart(QByteArray& message, const QString& name, const QByteA
     part += QByteArrayLiteral("Content-Disposition: attachment;") + kFold +
             QByteArrayLiteral("filename=") + quotedParameter(name, 10) + kCrLf;
     message += part + kCrLf;
-    appendWrappedBase64(message, data);
+    if (!attachment.path.isEmpty())
+        return appendWrappedBase64(message, attachment.path);
+    appendWrappedBase64(message, attachment.data);
+    return Status::success();
 }
 
 QByteArray headerLine(const char* name, const QByteArray& value)
@@ -272,11 +309,10 @@ Result<QByteArray> compose(const FaxRequest& request, const QString& text, const
     const QByteArray delimiter = kCrLf + QByteArrayLiteral("--") + boundary + kCrLf;
     message += delimiter + textPart(text);
     for (const FaxRequest::Attachment& attachment : request.attachments()) {
-        Result<QByteArray> data = attachmentBytes(attachment);
-        if (!data.ok())
-            return data.status();
         message += delimiter;
-        appendAttachmentPart(message, attachment.name, data.value());
+        const Status appended = appendAttachmentPart(message, attachment);
+        if (!appended.ok())
+            return appended;
     }
     message += kCrLf + QByteArrayLiteral("--") + boundary + QByteArrayLiteral("--") + kCrLf;
     return message;

@@ -6,6 +6,8 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <algorithm>
+
 namespace {
 constexpr int kServiceReady = 220;
 constexpr int kAuthenticated = 235;
@@ -146,9 +148,11 @@ SmtpClient::~SmtpClient()
 
 QByteArray SmtpClient::dotStuffed(const QByteArray& data)
 {
-    // Copies whole runs between the lines that start with a dot: a message
-    // of several megabytes (base64 lines never start with one) goes through
-    // in a few block copies.
+    // A message of several megabytes is base64 lines that never start with
+    // a dot: it goes as it is, sharing its bytes. Otherwise whole runs
+    // between the lines that start with a dot are copied a block at a time.
+    if (!data.isEmpty() && !data.startsWith('.') && !data.contains("\n.") && data.endsWith(kCrLf))
+        return data;
     QByteArray out;
     out.reserve(data.size() + data.size() / 64 + 4);
     qsizetype from = 0;
@@ -196,6 +200,7 @@ void SmtpClient::send(const SmtpSettings& settings, const QString& greetingName,
     m_greetingName = greetingName;
     m_mail = mail;
     m_nextRecipient = 0;
+    m_messageWritten = false;
     m_buffer.clear();
     m_replyLines.clear();
     m_replyStarted = false;
@@ -438,9 +443,13 @@ void SmtpClient::handleReply(int code, const QStringList& lines)
         if (code != kStartMailInput)
             return failAfterReply(code, lines);
         emit statusChanged(tr("Sending the message."));
-        m_socket->write(dotStuffed(m_mail.data) + "." + kCrLf);
-        return expectReply(State::Message);
+        expectReply(State::Message);
+        return writeMessage();
     case State::Message:
+        // A reply while the message is still going out breaks it off: the
+        // server reads no more of it, and QUIT would be taken as its text.
+        if (!m_messageWritten)
+            return finish(false, replyText(code, lines));
         if (code != kOk)
             return failAfterReply(code, lines);
         emit statusChanged(tr("The server accepted the message."));
@@ -587,6 +596,36 @@ void SmtpClient::onBytesWritten(qint64 bytes)
     // the reply has begun, it has its own time.
     if (bytes > 0 && m_state != State::Idle && !m_replyStarted)
         m_replyTimer.start(m_replyTimeoutMs);
+    feedMessage();
+}
+
+void SmtpClient::writeMessage()
+{
+    m_outgoing = dotStuffed(m_mail.data);
+    m_outgoingAt = 0;
+    m_messageWritten = false;
+    feedMessage();
+}
+
+// The message goes to the socket a block at a time as the socket drains:
+// given all at once, the socket would copy all its megabytes into a buffer
+// of its own. A reply that ends the exchange early stops the feeding.
+void SmtpClient::feedMessage()
+{
+    constexpr qint64 kBlock = 256 * 1024;
+    if (m_state != State::Message || m_messageWritten || !m_socket)
+        return;
+    while (m_outgoingAt < m_outgoing.size() &&
+           m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < kBlock) {
+        const qsizetype size = std::min<qsizetype>(kBlock, m_outgoing.size() - m_outgoingAt);
+        m_socket->write(m_outgoing.constData() + m_outgoingAt, size);
+        m_outgoingAt += size;
+    }
+    if (m_outgoingAt < m_outgoing.size())
+        return;
+    m_socket->write("." + kCrLf);
+    m_messageWritten = true;
+    m_outgoing.clear();
 }
 
 void SmtpClient::sendCommand(State next, const QByteArray& command)
@@ -609,13 +648,18 @@ void SmtpClient::fail(const QString& text)
     quit();
 }
 
-void SmtpClient::failAfterReply(int code, const QStringList& lines)
+QString SmtpClient::replyText(int code, const QStringList& lines)
 {
     QStringList texts;
     for (const QString& line : lines)
         texts << line.mid(kReplyCodeLength + 1).trimmed();
-    fail(printableServerText(
-        QStringLiteral("%1 %2").arg(code).arg(texts.join(QLatin1Char(' '))).toLatin1()));
+    return printableServerText(
+        QStringLiteral("%1 %2").arg(code).arg(texts.join(QLatin1Char(' '))).toLatin1());
+}
+
+void SmtpClient::failAfterReply(int code, const QStringList& lines)
+{
+    fail(replyText(code, lines));
 }
 
 void SmtpClient::quit()
@@ -626,6 +670,7 @@ void SmtpClient::quit()
 
 void SmtpClient::finish(bool ok, const QString& errorText)
 {
+    m_outgoing.clear();
     m_replyTimer.stop();
     m_greetingHintTimer.stop();
     m_state = State::Idle;

@@ -63,7 +63,8 @@ public:
     // now cannot promise that nothing was sent.
     bool messageMayHaveGone() const
     {
-        return m_state == State::Message || (m_state == State::Quit && m_pendingError.isEmpty());
+        return (m_state == State::Message && m_messageWritten) ||
+               (m_state == State::Quit && m_pendingError.isEmpty());
     }
 
     // Doubles every dot that begins a line, so that no line of the message
@@ -125,9 +126,12 @@ private:
     void sendCommand(State next, const QByteArray& command);
     void expectReply(State next);
     void fail(const QString& text);
+    static QString replyText(int code, const QStringList& lines);
     void failAfterReply(int code, const QStringList& lines);
     void quit();
     void finish(bool ok, const QString& errorText);
+    void writeMessage();
+    void feedMessage();
 
     std::unique_ptr<QSslSocket> m_socket;
     QTimer m_replyTimer;
@@ -140,6 +144,11 @@ private:
     QString m_greetingName;
     Mail m_mail;
     int m_nextRecipient = 0;
+    // The message after DATA, dot-stuffed, and how much of it the socket
+    // has been given; then whether all of it and the closing dot have.
+    QByteArray m_outgoing;
+    qsizetype m_outgoingAt = 0;
+    bool m_messageWritten = false;
     QByteArray m_buffer;
     QStringList m_replyLines;
     // Set by the first byte of a reply: from then on the reply has the reply

@@ -67,6 +67,17 @@ SmtpClient::Mail sampleMail()
     return {"client@example.com", {"fax@gateway.example.net"}, kData};
 }
 
+// Megabytes of base64 lines with a few lines that start with a dot: it goes
+// out a block at a time, and must arrive exactly.
+QByteArray largeMessage()
+{
+    QByteArray data = "Subject: large\r\n\r\n";
+    const QByteArray line = QByteArray(76, 'Q') + "\r\n";
+    for (int k = 0; k < 80 * 1024; ++k)
+        data += (k % 10000 == 0 ? QByteArray(".dot line") + "\r\n" : line);
+    return data;
+}
+
 SmtpSettings settingsFor(const SmtpTestServer& server)
 {
     SmtpSettings settings;
@@ -246,6 +257,34 @@ INSTANTIATE_TEST_SUITE_P(
                                    {}}),
     [](const ::testing::TestParamInfo<ExchangeCase>& info) { return info.param.name; });
 
+// A message of megabytes goes out a block at a time as the socket drains,
+// in the clear and through TLS.
+INSTANTIATE_TEST_SUITE_P(
+    LargeMessages, SmtpExchangeTest,
+    ::testing::Values(ExchangeCase{"Plain",
+                                   {},
+                                   false,
+                                   [](SmtpSettings&, SmtpClient::Mail& mail) {
+                                       mail.data = largeMessage();
+                                   },
+                                   {},
+                                   {},
+                                   false,
+                                   {}},
+                      ExchangeCase{"InsideTls",
+                                   {},
+                                   true,
+                                   [](SmtpSettings& s, SmtpClient::Mail& mail) {
+                                       s.requireSsl = true;
+                                       s.verifySsl = false;
+                                       mail.data = largeMessage();
+                                   },
+                                   {},
+                                   {},
+                                   true,
+                                   {}}),
+    [](const ::testing::TestParamInfo<ExchangeCase>& info) { return info.param.name; });
+
 // "AUTH PLAIN" with the initial response: NUL, user, NUL, password in base64.
 const QString kAuthPlain =
     "AUTH PLAIN " + QString::fromLatin1(QByteArray("\0fax-user\0s3cret", 16).toBase64());
@@ -382,6 +421,11 @@ TEST(DotStuffing, DoublesLeadingDotsAndEndsWithALineBreak)
     EXPECT_EQ(SmtpClient::dotStuffed("\r\n.\r\n.."), "\r\n..\r\n...\r\n");
     EXPECT_EQ(SmtpClient::dotStuffed(""), "\r\n");
     EXPECT_EQ(SmtpClient::dotStuffed("no dots\r\n"), "no dots\r\n");
+    EXPECT_EQ(SmtpClient::dotStuffed("a\r\n.b"), "a\r\n..b\r\n");
+    // A message with nothing to change goes as it is, without a copy of
+    // its megabytes.
+    const QByteArray message = QByteArray(1 << 20, 'A') + "\r\n";
+    EXPECT_EQ(SmtpClient::dotStuffed(message).constData(), message.constData());
 }
 
 class FakeHost : public HostIdentity
@@ -744,6 +788,23 @@ TEST(SmtpStall, EndsWhenTheServerStopsReadingTheMessage)
     const Outcome outcome = runExchange(settingsFor(server), mail, 1500);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, "The mail server took nothing of the message for 1.5 seconds.");
+    EXPECT_TRUE(server.messages().empty());
+}
+
+// A server that refuses while the message is still going out reads no more
+// of it: the exchange ends at once with its words, without a QUIT it would
+// take as message text.
+TEST(SmtpRefusal, EndsAtOnceWhenTheServerRefusesWhileTheMessageGoesOut)
+{
+    SmtpTestServer server({"--refuse-in-data"});
+    ASSERT_TRUE(server.isRunning());
+    SmtpClient::Mail mail = sampleMail();
+    const QByteArray line = QByteArray(76, 'A') + "\r\n";
+    mail.data = "Subject: large\r\n\r\n" + line.repeated(24 * 1024 * 1024 / line.size());
+    const Outcome outcome = runExchange(settingsFor(server), mail, kWaitMs);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, "552 5.3.4 Message too big for system");
+    EXPECT_FALSE(server.commands().contains("QUIT"));
     EXPECT_TRUE(server.messages().empty());
 }
 

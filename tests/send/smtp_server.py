@@ -30,6 +30,8 @@ def parse_arguments():
                         help="data: keep the whole message and never answer it")
     parser.add_argument("--stop-reading-in-data", action="store_true",
                         help="answer DATA with 354, then read nothing more")
+    parser.add_argument("--refuse-in-data", action="store_true",
+                        help="answer DATA with 354, read a little, then refuse with 552")
     parser.add_argument("--no-ehlo", action="store_true", help="answer EHLO with 502")
     parser.add_argument("--refuse-starttls", action="store_true",
                         help="offer STARTTLS but answer it with 454")
@@ -132,6 +134,13 @@ def make_server_class(options, recorder):
                 await self.push("354 End data with <CR><LF>.<CR><LF>")
                 await asyncio.sleep(0.2)
                 self.transport.abort()
+                return
+            if options.refuse_in_data:
+                await self.push("354 End data with <CR><LF>.<CR><LF>")
+                await self._reader.read(65536)
+                await self.push("552 5.3.4 Message too big for system")
+                self.transport.pause_reading()
+                await asyncio.sleep(3600)
                 return
             if options.stop_reading_in_data:
                 await self.push("354 End data with <CR><LF>.<CR><LF>")
