@@ -219,9 +219,10 @@ Status CliSender::writeFaxImage()
     m_faxImagePath = TempFolder::pathWithSeparator() + QStringLiteral("file_") +
                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
                      QStringLiteral(".tif");
-    const Status written = WriteFaxImage(
-        pages, m_faxImagePath,
-        {m_ini.ChangeOutputDPI, m_ini.OutputDPI, static_cast<FaxGeometry>(m_ini.FaxGeometry)});
+    // The image lives only as long as this run: it is removed once sent.
+    const Status written = WriteFaxImage(pages, m_faxImagePath,
+                                         {m_ini.ChangeOutputDPI, m_ini.OutputDPI,
+                                          static_cast<FaxGeometry>(m_ini.FaxGeometry), false});
     if (!written.ok())
         m_faxImagePath.clear();
     return written;

@@ -27,6 +27,11 @@ struct FaxImageOptions
     bool changeOutputDpi = false;
     int outputDpi = 300;
     FaxGeometry geometry = FaxGeometry::AsPages;
+    // Whether the file is on the disk itself before it takes its name, so
+    // that a crash of the system cannot leave a file of that name without
+    // its pages. A fax image made only to be sent at once and removed after
+    // need not wait for the disk.
+    bool durable = true;
 };
 
 // The fax line: every page of a fax geometry is this many pixels wide.
