@@ -25,6 +25,8 @@ namespace {
 constexpr int kRelayMailClient = 0;
 constexpr int kRelayInternal = 1;
 constexpr int kRelayMessageFile = 2;
+// --message-out: the message goes to a file instead of any relay.
+constexpr int kMessageOutInstead = -1;
 const QString kDesktopProgram = QStringLiteral("quillon2");
 
 void printLine(FILE* stream, const QString& text)
@@ -59,6 +61,14 @@ CliSender::CliSender(SendOptions options, QObject* parent)
         connect(&m_relay, &SmtpRelay::statusChanged, this,
                 [](const QString& text) { printLine(stderr, text); });
     }
+}
+
+CliSender::~CliSender()
+{
+    if (m_imageWork.joinable())
+        m_imageWork.join();
+    if (!m_faxImagePath.isEmpty())
+        QFile::remove(m_faxImagePath);
 }
 
 void CliSender::start()
@@ -110,26 +120,18 @@ Status CliSender::prepare()
     if (!usable.ok())
         return usable;
 
-    const Status image = writeFaxImage();
-    if (!image.ok())
-        return image;
-    source.faxImagePath = m_faxImagePath;
-    const FaxRequest request = FaxRequest::compose(source);
-
-    if (!m_options.messageOut.isEmpty()) {
-        const Status written = writeMessage(request);
-        if (written.ok())
-            end(kExitHandedOver);
-        return written;
+    m_source = source;
+    m_relayChoice = m_options.messageOut.isEmpty() ? relay : kMessageOutInstead;
+    startFaxImage();
+    if (m_relayChoice == kRelayInternal) {
+        // The connection and the login need no fax image: they go on while
+        // it is made.
+        const Status opened = m_relay.open(SmtpSettings::fromIni(m_ini), m_identity,
+                                           source.replyAddress, {source.gatewayAddress});
+        if (!opened.ok())
+            m_earlyFailure = {kExitUsage, opened.text()};
     }
-    switch (relay) {
-    case kRelayMailClient:
-        return handToMailProgram(request);
-    case kRelayMessageFile:
-        return saveAndOpenMessageFile(request);
-    default:
-        return m_relay.start(SmtpSettings::fromIni(m_ini), m_identity, request);
-    }
+    return Status::success();
 }
 
 // Without a window the language in force is the one its messages are
@@ -204,10 +206,13 @@ Status CliSender::readMultiAddressList(AdditionalParameters& additional) const
     return Status::success();
 }
 
-Status CliSender::writeFaxImage()
+namespace {
+
+Status writeFaxImage(const QStringList& documents, const QString& path,
+                     const FaxImageOptions& options, const QString& noPagesText)
 {
     std::vector<Page> pages;
-    for (const QString& document : m_options.documents) {
+    for (const QString& document : documents) {
         Result<std::vector<Page>> read = DocumentReaders::read(document);
         if (!read.ok())
             return read.status();
@@ -215,17 +220,67 @@ Status CliSender::writeFaxImage()
             pages.push_back(std::move(page));
     }
     if (pages.empty())
-        return Status::failure(m_texts.text(QStringLiteral("SSendFaxMessage2")));
+        return Status::failure(noPagesText);
+    return WriteFaxImage(pages, path, options);
+}
+
+} // namespace
+
+void CliSender::startFaxImage()
+{
     m_faxImagePath = TempFolder::pathWithSeparator() + QStringLiteral("file_") +
                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
                      QStringLiteral(".tif");
     // The image lives only as long as this run: it is removed once sent.
-    const Status written = WriteFaxImage(pages, m_faxImagePath,
-                                         {m_ini.ChangeOutputDPI, m_ini.OutputDPI,
-                                          static_cast<FaxGeometry>(m_ini.FaxGeometry), false});
-    if (!written.ok())
+    const FaxImageOptions options{m_ini.ChangeOutputDPI, m_ini.OutputDPI,
+                                  static_cast<FaxGeometry>(m_ini.FaxGeometry), false};
+    m_imagePending = true;
+    m_imageWork =
+        std::thread([this, documents = m_options.documents, path = m_faxImagePath, options,
+                     noPages = m_texts.text(QStringLiteral("SSendFaxMessage2"))] {
+            const Status written = writeFaxImage(documents, path, options, noPages);
+            QMetaObject::invokeMethod(
+                this, [this, written] { onFaxImageWritten(written); }, Qt::QueuedConnection);
+        });
+}
+
+void CliSender::onFaxImageWritten(const Status& written)
+{
+    m_imagePending = false;
+    if (m_ended)
+        return removeFaxImage();
+    if (!written.ok()) {
         m_faxImagePath.clear();
-    return written;
+        end(kExitUsage, written.text());
+        return m_relay.cancel();
+    }
+    if (m_earlyFailure)
+        return end(m_earlyFailure->exitCode, m_earlyFailure->line);
+    m_source.faxImagePath = m_faxImagePath;
+    const Status handedOn = relay(FaxRequest::compose(m_source));
+    if (!handedOn.ok()) {
+        end(kExitUsage, handedOn.text());
+        m_relay.cancel();
+    }
+}
+
+Status CliSender::relay(const FaxRequest& request)
+{
+    switch (m_relayChoice) {
+    case kRelayMailClient:
+        return handToMailProgram(request);
+    case kRelayMessageFile:
+        return saveAndOpenMessageFile(request);
+    case kRelayInternal:
+        return m_relay.send(request);
+    case kMessageOutInstead:
+    default: {
+        const Status written = writeMessage(request);
+        if (written.ok())
+            end(kExitHandedOver);
+        return written;
+    }
+    }
 }
 
 Status CliSender::writeMessage(const FaxRequest& request)
@@ -252,10 +307,15 @@ void CliSender::onRelayFinished(bool ok, const QString& errorText)
 {
     if (m_ended)
         return;
-    if (!ok)
-        return end(
-            kExitRelayFailed,
-            MessageFormat::Format(m_texts.text(QStringLiteral("SErrorInSend")), {errorText}));
+    if (!ok) {
+        const QString line =
+            MessageFormat::Format(m_texts.text(QStringLiteral("SErrorInSend")), {errorText});
+        if (m_imagePending) {
+            m_earlyFailure = {kExitRelayFailed, line};
+            return;
+        }
+        return end(kExitRelayFailed, line);
+    }
     m_ini.AddFaxNumberToHistory(m_options.numberText);
     const Status saved = m_ini.SaveToFile(m_settingsFile);
     // The fax has gone; a settings file that cannot be written is worth a
@@ -284,8 +344,19 @@ void CliSender::interrupt(int signalNumber)
     m_relay.cancel();
 }
 
+// The image is a temporary file of this run: it goes whatever happened,
+// once it is written (else when the thread writing it is done).
+void CliSender::removeFaxImage()
+{
+    if (m_imagePending || m_faxImagePath.isEmpty())
+        return;
+    QFile::remove(m_faxImagePath);
+    m_faxImagePath.clear();
+}
+
 void CliSender::end(int exitCode, const QString& errorLine)
 {
+    removeFaxImage();
     // The first end wins: a relay that finishes after an interrupt, or a
     // second signal, changes nothing.
     if (m_ended)
@@ -294,9 +365,5 @@ void CliSender::end(int exitCode, const QString& errorLine)
     m_handingToMailProgram = false;
     if (!errorLine.isEmpty())
         printLine(stderr, errorLine);
-    // The image is a temporary file of this run: it goes whatever happened.
-    if (!m_faxImagePath.isEmpty())
-        QFile::remove(m_faxImagePath);
-    m_faxImagePath.clear();
     emit done(exitCode);
 }

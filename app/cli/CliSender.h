@@ -8,6 +8,9 @@
 
 #include <QObject>
 
+#include <optional>
+#include <thread>
+
 // The sending path without a window: documents in, fax image, request, relay.
 // start() begins the work; done() hands back the exit status.
 class CliSender : public QObject
@@ -20,6 +23,8 @@ public:
     static constexpr int kExitRelayFailed = 3;
 
     explicit CliSender(SendOptions options, QObject* parent = nullptr);
+    // Waits for a fax image still being made, and removes it.
+    ~CliSender() override;
 
     void start();
     // SIGINT or SIGTERM: ends the exchange, removes the fax image and ends
@@ -36,11 +41,14 @@ private:
     Status prepare();
     void chooseLanguage();
     Status readMultiAddressList(AdditionalParameters& additional) const;
-    Status writeFaxImage();
+    void startFaxImage();
+    void onFaxImageWritten(const Status& written);
+    Status relay(const FaxRequest& request);
     Status writeMessage(const FaxRequest& request);
     Status handToMailProgram(const FaxRequest& request);
     Status saveAndOpenMessageFile(const FaxRequest& request);
     void onRelayFinished(bool ok, const QString& errorText);
+    void removeFaxImage();
     void end(int exitCode, const QString& errorLine = {});
 
     SendOptions m_options;
@@ -51,6 +59,22 @@ private:
     QString m_gatewayAddress;
     HostIdentity m_identity;
     SmtpRelay m_relay;
+    int m_relayChoice = 0;
+    // What the request is made of, but for the fax image.
+    FaxRequest::Source m_source;
+    // The fax image is made on a thread of its own while the exchange with
+    // the mail server gets under way.
+    std::thread m_imageWork;
+    bool m_imagePending = false;
+    // A failure of the exchange while the image was still being made: told
+    // only when the image is there, since a fault in the documents comes
+    // first.
+    struct Failure
+    {
+        int exitCode;
+        QString line;
+    };
+    std::optional<Failure> m_earlyFailure;
     // The message is with the mail program's hand-over (relay 0).
     bool m_handingToMailProgram = false;
     bool m_ended = false;

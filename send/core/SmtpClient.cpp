@@ -193,12 +193,31 @@ QString SmtpClient::printableServerText(const QByteArray& text)
 
 void SmtpClient::send(const SmtpSettings& settings, const QString& greetingName, const Mail& mail)
 {
+    if (isBusy())
+        return;
+    open(settings, greetingName, mail);
+    supplyMessage(mail.data);
+}
+
+void SmtpClient::supplyMessage(const QByteArray& data)
+{
+    if (!isBusy() || m_hasMessage)
+        return;
+    m_mail.data = data;
+    m_hasMessage = true;
+    if (m_state == State::Ready)
+        startMailTransaction();
+}
+
+void SmtpClient::open(const SmtpSettings& settings, const QString& greetingName, const Mail& mail)
+{
     // One exchange at a time: a second start while one runs is ignored.
     if (isBusy())
         return;
     m_settings = settings;
     m_greetingName = greetingName;
-    m_mail = mail;
+    m_mail = {mail.from, mail.recipients, {}};
+    m_hasMessage = false;
     m_nextRecipient = 0;
     m_messageWritten = false;
     m_buffer.clear();
@@ -272,6 +291,7 @@ void SmtpClient::cancel()
     case State::Ehlo:
     case State::Helo:
     case State::Reset:
+    case State::Ready:
     case State::MailFrom:
     case State::RcptTo:
         // The server reads a command next, so QUIT is understood as one.
@@ -456,6 +476,9 @@ void SmtpClient::handleReply(int code, const QStringList& lines)
         return quit();
     case State::Quit:
         return finish(m_pendingError.isEmpty(), m_pendingError);
+    case State::Ready:
+        // Nothing was asked: a server speaks now only to go (421).
+        return finish(false, replyText(code, lines));
     case State::Idle:
     case State::Connecting:
     case State::TlsHandshake:
@@ -513,7 +536,13 @@ void SmtpClient::logIn()
 
 void SmtpClient::startMailTransaction()
 {
-    sendCommand(State::Reset, "RSET");
+    if (m_hasMessage)
+        return sendCommand(State::Reset, "RSET");
+    // The server waits for the next command as long as it likes to; no
+    // reply is due meanwhile.
+    m_state = State::Ready;
+    m_replyTimer.stop();
+    emit statusChanged(tr("Waiting for the message."));
 }
 
 void SmtpClient::sendNextRecipient()
@@ -594,7 +623,7 @@ void SmtpClient::onBytesWritten(qint64 bytes)
     // Bytes that left are progress: a large message takes its time to go
     // out, and the server owes its reply only once it has all of it. Once
     // the reply has begun, it has its own time.
-    if (bytes > 0 && m_state != State::Idle && !m_replyStarted)
+    if (bytes > 0 && m_state != State::Idle && m_state != State::Ready && !m_replyStarted)
         m_replyTimer.start(m_replyTimeoutMs);
     feedMessage();
 }

@@ -51,6 +51,14 @@ public:
 
     // greetingName: the name given with EHLO/HELO. Ignored while busy.
     void send(const SmtpSettings& settings, const QString& greetingName, const Mail& mail);
+    // Starts an exchange before its message is there: connects, greets and
+    // logs in while the message is still being made, then waits, saying
+    // nothing, until supplyMessage() gives it. envelope.data is not used.
+    // Ignored while busy.
+    void open(const SmtpSettings& settings, const QString& greetingName, const Mail& envelope);
+    // The message of an exchange started with open(); it goes as soon as
+    // the login is done. Ignored when there is no such exchange.
+    void supplyMessage(const QByteArray& data);
 
     // Ends the exchange at once on the user's wish: says QUIT when the server
     // is waiting for a command, then drops the connection, and finishes with
@@ -97,6 +105,8 @@ private:
         AuthPlain,
         Reset,
         MailFrom,
+        // Logged in, waiting for the message to be supplied.
+        Ready,
         RcptTo,
         Data,
         Message,
@@ -143,6 +153,7 @@ private:
     SmtpSettings m_settings;
     QString m_greetingName;
     Mail m_mail;
+    bool m_hasMessage = false;
     int m_nextRecipient = 0;
     // The message after DATA, dot-stuffed, and how much of it the socket
     // has been given; then whether all of it and the closing dot have.

@@ -40,3 +40,23 @@ Status SmtpRelay::start(const SmtpSettings& settings, const HostIdentity& identi
                   {request.fromAddress, request.recipients, std::move(message).value()});
     return Status::success();
 }
+
+Status SmtpRelay::open(const SmtpSettings& settings, const HostIdentity& identity,
+                       const QString& from, const QStringList& recipients)
+{
+    const Result<QString> name = greetingName(settings, identity);
+    if (!name.ok())
+        return name.status();
+    m_greetingName = name.value();
+    m_client.open(settings, m_greetingName, {from, recipients, {}});
+    return Status::success();
+}
+
+Status SmtpRelay::send(const FaxRequest& request)
+{
+    Result<QByteArray> message = renderMessage(request, m_greetingName);
+    if (!message.ok())
+        return message.status();
+    m_client.supplyMessage(std::move(message).value());
+    return Status::success();
+}

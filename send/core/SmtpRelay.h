@@ -32,6 +32,14 @@ public:
     // with finished().
     Status start(const SmtpSettings& settings, const HostIdentity& identity,
                  const FaxRequest& request);
+    // The same in two steps, so that the connection and the login go on
+    // while the message is made: open() works out the greeting name (a
+    // failure is returned and nothing starts) and starts the exchange for
+    // the envelope; send() renders the request and hands it over, or returns
+    // why it cannot (the exchange then still waits: cancel it).
+    Status open(const SmtpSettings& settings, const HostIdentity& identity, const QString& from,
+                const QStringList& recipients);
+    Status send(const FaxRequest& request);
     // Ends a running exchange on the user's wish (see SmtpClient::cancel).
     void cancel() { m_client.cancel(); }
 
@@ -41,4 +49,5 @@ signals:
 
 private:
     SmtpClient m_client;
+    QString m_greetingName;
 };

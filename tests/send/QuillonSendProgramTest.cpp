@@ -307,6 +307,27 @@ TEST_F(QuillonSendProgramTest, RelayFailureExitsWithThreeAndTheSendErrorText)
     EXPECT_TRUE(faxImagesLeft().isEmpty());
 }
 
+// The exchange starts while the fax image is made; a document that cannot be
+// read ends it with nothing sent, and the document's fault is what is told.
+TEST_F(QuillonSendProgramTest, UnreadableDocumentEndsTheExchangeOpenedMeanwhile)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    writeSettings(server.port());
+    const QString damaged = folder.filePath("damaged.tif");
+    testfiles::write(damaged, testfiles::read(tiffDocument).left(200));
+
+    const ProgramRun result = run({"--settings", settingsFile, "-n", kNumber, damaged});
+
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.error.contains("damaged.tif")) << result.error.toStdString();
+    EXPECT_EQ(result.error.trimmed().count('\n'), 0) << result.error.toStdString();
+    EXPECT_FALSE(server.commands().contains("DATA"));
+    EXPECT_TRUE(server.messages().empty());
+    EXPECT_TRUE(faxImagesLeft().isEmpty());
+    EXPECT_TRUE(history().isEmpty());
+}
+
 // The program is stopped by a signal while the server keeps it waiting: it
 // ends its exchange, removes its fax image and says in one line whether
 // anything may have gone out.
@@ -343,10 +364,13 @@ TEST_P(QuillonSendSignalTest, EndsTheExchangeRemovesTheFaxImageAndSaysSo)
                   {"--settings", settingsFile, "-n", kNumber, tiffDocument});
     ASSERT_TRUE(program.waitForStarted());
     const bool atMessage = std::string(c.stallAt) == "data";
+    // The exchange gets under way while the fax image is made.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return atMessage ? server.messages().size() == 1 : server.commands().size() == 1; },
+        [&] {
+            return (atMessage ? server.messages().size() == 1 : server.commands().size() == 1) &&
+                   faxImagesLeft().size() == 1;
+        },
         30000));
-    EXPECT_EQ(faxImagesLeft().size(), 1);
 
     ASSERT_EQ(::kill(pid_t(program.processId()), c.signalNumber), 0);
 

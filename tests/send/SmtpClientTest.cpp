@@ -791,6 +791,48 @@ TEST(SmtpStall, EndsWhenTheServerStopsReadingTheMessage)
     EXPECT_TRUE(server.messages().empty());
 }
 
+// An exchange opened before its message is there logs in and waits; the
+// message goes once it is supplied, and cancelling meanwhile says QUIT.
+TEST(SmtpOpenAhead, WaitsAfterTheLoginUntilTheMessageIsSupplied)
+{
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled while waiting" : "message supplied");
+        SmtpTestServer server;
+        ASSERT_TRUE(server.isRunning());
+        SmtpClient client;
+        QSignalSpy finished(&client, &SmtpClient::finished);
+        QSignalSpy status(&client, &SmtpClient::statusChanged);
+        const SmtpClient::Mail mail = sampleMail();
+        client.open(settingsFor(server), QString::fromLatin1(kGreetingName),
+                    {mail.from, mail.recipients, {}});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !status.isEmpty() &&
+                       status.last().at(0).toString() == "Waiting for the message.";
+            },
+            kWaitMs));
+        EXPECT_EQ(server.commands(), QStringList{QStringLiteral("EHLO ") + kGreetingName});
+        EXPECT_TRUE(client.isBusy());
+        EXPECT_FALSE(client.messageMayHaveGone());
+
+        if (cancelled) {
+            client.cancel();
+            ASSERT_EQ(finished.size(), 1);
+            EXPECT_EQ(finished.at(0).at(1).toString(), "Sending was cancelled");
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return server.commands().contains("QUIT"); }, kWaitMs));
+            EXPECT_TRUE(server.messages().empty());
+            continue;
+        }
+        client.supplyMessage(mail.data);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs));
+        EXPECT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
+        EXPECT_EQ(server.commands(), greetingAndTransaction({}, mail.from));
+        ASSERT_EQ(server.messages().size(), 1u);
+        EXPECT_EQ(server.messages()[0].message, mail.data);
+    }
+}
+
 // A server that refuses while the message is still going out reads no more
 // of it: the exchange ends at once with its words, without a QUIT it would
 // take as message text.
