@@ -390,8 +390,8 @@ Status writeAllPages(const std::vector<Page>& pages, const QString& temporary, c
         }
     }
     errno = 0;
-    const bool flushed = TIFFFlush(tiff.get()) == 1 &&
-                         (!options.durable || ::fsync(TIFFFileno(tiff.get())) == 0);
+    const bool flushed =
+        TIFFFlush(tiff.get()) == 1 && (!options.durable || ::fsync(TIFFFileno(tiff.get())) == 0);
     const int flushError = errno;
     tiff.reset();
     if (!flushed || capture.hasErrors()) {
