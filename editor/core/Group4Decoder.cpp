@@ -262,8 +262,8 @@ bool Group4Decoder::decodeRow(BitReader& in)
 }
 
 // Two runs coded in full, of a0's colour and then of the other: the next
-// two changes. Only a run that reaches the width may be empty after the
-// first, and only the row's first run may be empty at all.
+// two changes. The first run may be empty only at the start of a row (a row
+// that starts black), the second only where it ends the row.
 bool Group4Decoder::horizontal(BitReader& in, int& a0, bool black)
 {
     const RunTables& tables = runTables();
