@@ -774,6 +774,16 @@ INSTANTIATE_TEST_SUITE_P(
                          "instead."}),
     [](const ::testing::TestParamInfo<MisbehaviourCase>& info) { return info.param.name; });
 
+// Far more than the loopback socket buffers hold: a server that stops
+// reading it leaves most of it with the client.
+SmtpClient::Mail mailBeyondSocketBuffers()
+{
+    SmtpClient::Mail mail = sampleMail();
+    const QByteArray line = QByteArray(76, 'A') + "\r\n";
+    mail.data = "Subject: large\r\n\r\n" + line.repeated(24 * 1024 * 1024 / line.size());
+    return mail;
+}
+
 // A server that takes DATA and then reads nothing more: once the socket
 // buffers are full nothing moves, and the pause in writing ends the exchange
 // just as a server that does not answer would.
@@ -781,11 +791,7 @@ TEST(SmtpStall, EndsWhenTheServerStopsReadingTheMessage)
 {
     SmtpTestServer server({"--stop-reading-in-data"});
     ASSERT_TRUE(server.isRunning());
-    SmtpClient::Mail mail = sampleMail();
-    // Far more than the loopback socket buffers hold.
-    const QByteArray line = QByteArray(76, 'A') + "\r\n";
-    mail.data = "Subject: large\r\n\r\n" + line.repeated(24 * 1024 * 1024 / line.size());
-    const Outcome outcome = runExchange(settingsFor(server), mail, 1500);
+    const Outcome outcome = runExchange(settingsFor(server), mailBeyondSocketBuffers(), 1500);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, "The mail server took nothing of the message for 1.5 seconds.");
     EXPECT_TRUE(server.messages().empty());
@@ -840,10 +846,7 @@ TEST(SmtpRefusal, EndsAtOnceWhenTheServerRefusesWhileTheMessageGoesOut)
 {
     SmtpTestServer server({"--refuse-in-data"});
     ASSERT_TRUE(server.isRunning());
-    SmtpClient::Mail mail = sampleMail();
-    const QByteArray line = QByteArray(76, 'A') + "\r\n";
-    mail.data = "Subject: large\r\n\r\n" + line.repeated(24 * 1024 * 1024 / line.size());
-    const Outcome outcome = runExchange(settingsFor(server), mail, kWaitMs);
+    const Outcome outcome = runExchange(settingsFor(server), mailBeyondSocketBuffers(), kWaitMs);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, "552 5.3.4 Message too big for system");
     EXPECT_FALSE(server.commands().contains("QUIT"));
