@@ -7,6 +7,7 @@
 #include <vector>
 
 class Page;
+struct FaxRowKernels;
 
 // Reduces a page to the black and white the fax carries, as a Format_Mono
 // image (index 0 white, 1 black) of the same size and resolution.
@@ -41,3 +42,10 @@ Result<QImage> ToFaxBilevel(const Page& page);
 // pixel, row after row. Exposed so that the decision can be checked on test
 // pages.
 std::vector<uchar> CrispPixels(const QImage& image);
+
+// The same with a chosen set of row kernels (FaxRowKernels.h), so that both
+// sets can be checked against each other on a processor that runs both; the
+// functions above use the fastest set the processor has.
+QImage ToFaxBilevel(const QImage& image, const FaxRowKernels& kernels);
+Result<QImage> ToFaxBilevel(const Page& page, const FaxRowKernels& kernels);
+std::vector<uchar> CrispPixels(const QImage& image, const FaxRowKernels& kernels);

@@ -4,6 +4,7 @@
 // and a packed page must come out as its image does.
 #include "editor/core/DecodedPageCache.h"
 #include "editor/core/FaxBilevel.h"
+#include "editor/core/FaxRowKernels.h"
 #include "editor/core/PackedPixels.h"
 #include "editor/core/Page.h"
 #include "tests/support/MixedFaxPage.h"
@@ -140,7 +141,50 @@ TEST(FaxBilevelBandsTest, TheDecisionIsThePlainOneAtEveryRowAndBorder)
     for (const QSize size : sizes) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         const QImage image = speckled(size, randomStart++);
-        EXPECT_EQ(CrispPixels(image), plainDecision(image));
+        const std::vector<uchar> expected = plainDecision(image);
+        EXPECT_EQ(CrispPixels(image), expected);
+        EXPECT_EQ(CrispPixels(image, PortableFaxRowKernels()), expected);
+    }
+}
+
+// The row kernels are compiled for any processor and once more for faster
+// ones; on a processor that has the faster set both must give the very same
+// pages, so that the portable set stays checked where it is not used.
+TEST(FaxBilevelBandsTest, BothKernelSetsGiveTheSamePages)
+{
+    const QImage mixed = mixedpage::make().image;
+    // Widths on both sides of the vector lengths, so that every loop's
+    // remainder is run; heights past the rows the decision keeps.
+    const QImage pages[] = {
+        mixed,
+        mixed.convertToFormat(QImage::Format_Grayscale8),
+        mixed.copy(100, 200, 333, 257),
+        speckled(QSize(1, 37), 11),
+        speckled(QSize(31, 40), 12),
+        speckled(QSize(33, 17), 13),
+        speckled(QSize(65, 70), 14),
+        speckled(QSize(257, 90), 15),
+        speckled(QSize(300, 41), 16).convertToFormat(QImage::Format_ARGB32),
+    };
+    const auto cache = std::make_shared<DecodedPageCache>(1);
+    const FaxRowKernels& best = BestFaxRowKernels();
+    const FaxRowKernels& portable = PortableFaxRowKernels();
+    for (const QImage& image : pages) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 format %3")
+                         .arg(image.width())
+                         .arg(image.height())
+                         .arg(static_cast<int>(image.format()))
+                         .toStdString());
+        EXPECT_EQ(CrispPixels(image, best), CrispPixels(image, portable));
+        const QImage reduced = ToFaxBilevel(image, portable);
+        ASSERT_FALSE(reduced.isNull());
+        EXPECT_EQ(ToFaxBilevel(image, best), reduced);
+        const Page page = Page::packed(image, PageParameters(), cache);
+        const Result<QImage> fromBest = ToFaxBilevel(page, best);
+        const Result<QImage> fromPortable = ToFaxBilevel(page, portable);
+        ASSERT_TRUE(fromBest.ok() && fromPortable.ok());
+        EXPECT_EQ(fromBest.value(), fromPortable.value());
+        EXPECT_EQ(fromPortable.value(), reduced);
     }
 }
 
