@@ -326,13 +326,22 @@ public:
     }
 
 private:
+    static constexpr int kNotFilled = -1;
+
     // What is known of a whole row, so that the usual rows of paper white or
-    // of a flat tint skip the work that could only find nothing.
+    // of a flat tint skip the work that could only find nothing. The place
+    // of the rings a summary belongs to outlives its row, and so does what
+    // the place was last filled with.
     struct RowSummary
     {
         uchar darkest = 0;
         uchar lightest = 0;
         bool hasEdge = false;
+        // The level the row's extremes across were filled with when the row
+        // was flat, else kNotFilled.
+        int filledWith = kNotFilled;
+        // Whether the row's reach is all zeros.
+        bool reachesNowhere = false;
     };
 
     size_t rowLength(int planes) const
@@ -361,11 +370,17 @@ private:
         RowSummary& row = summary(y);
         m_kernels.rowExtremes(grey, m_width, &row.darkest, &row.lightest);
         if (row.darkest == row.lightest) {
-            std::fill_n(m_lowHigh.row(y), rowLength(2), row.darkest);
-            std::fill_n(m_darkLight.row(y), rowLength(2), row.darkest);
+            // Paper white is usually the same in the row the ring last held
+            // here, and needs no filling again.
+            if (row.filledWith != row.darkest) {
+                std::fill_n(m_lowHigh.row(y), rowLength(2), row.darkest);
+                std::fill_n(m_darkLight.row(y), rowLength(2), row.darkest);
+                row.filledWith = row.darkest;
+            }
             return;
         }
         m_across.apply(grey, m_lowHigh.row(y), m_darkLight.row(y));
+        row.filledWith = kNotFilled;
     }
 
     void findEdges(int y)
@@ -386,10 +401,13 @@ private:
                                                 kStrongEdge, m_edge.row(y), m_width);
         }
         // Rows without an edge reach nowhere.
-        if (row.hasEdge)
+        if (row.hasEdge) {
             m_across.largest(m_edge.row(y), m_nearEdge.row(y));
-        else
+            row.reachesNowhere = false;
+        } else if (!row.reachesNowhere) {
             std::fill_n(m_nearEdge.row(y), m_width, 0);
+            row.reachesNowhere = true;
+        }
     }
 
     void decide(int y)
@@ -552,6 +570,66 @@ QImage blankResult(QSize size, int dotsPerMeterX, int dotsPerMeterY)
     return result;
 }
 
+size_t packedRowBytes(int width)
+{
+    return (static_cast<size_t>(width) + 7) / 8;
+}
+
+Status noMemoryFor(const Page& page)
+{
+    return Status::failure(QCoreApplication::translate(
+                               "FaxBilevel", "there may not be enough memory for %1 by %2 pixels.")
+                               .arg(page.width())
+                               .arg(page.height()));
+}
+
+struct BandedReduction
+{
+    Status status = Status::success();
+    // Every band had at most two colours: the page is to be mapped whole.
+    bool mapWhole = false;
+};
+
+// The reduction of a page kept packed, a band at a time, so that the page is
+// never unpacked whole: begin(band) is called with the first band and says
+// whether there is memory for the result, take(y, row) gets every row packed
+// (1 black, most significant bit first, bits past the width 0) in order.
+template <typename Begin, typename Take>
+BandedReduction reduceBands(const Page& page, const FaxRowKernels& kernels, Begin begin, Take take)
+{
+    Diffusion diffusion(kernels, page.width());
+    Row packed(packedRowBytes(page.width()));
+    CrispRows rows(kernels, page.width(), page.height());
+    const auto reduce = [&diffusion, &packed, &take](int y, const uchar* grey, const uchar* crisp) {
+        diffusion.reduceRow(y, grey, crisp, packed.data());
+        take(y, static_cast<const uchar*>(packed.data()));
+    };
+    // A page of at most two colours is mapped, not reduced; it shows as soon
+    // as a band has more, which on pages with anything in colour is early.
+    bool mayBeBilevel = true;
+    bool begun = false;
+    const Status read = page.readBands(kBandRows, [&](int, const QImage& band) {
+        if (!begun && !begin(band))
+            return false;
+        begun = true;
+        if (mayBeBilevel)
+            mayBeBilevel =
+                BilevelPacker(band, BilevelPacker::TwoColours::MapDarkerToBlack).isBilevel();
+        decideBand(kernels, rows, band, reduce);
+        return true;
+    });
+    if (!read.ok())
+        return {read, false};
+    if (!begun)
+        return {noMemoryFor(page), false};
+    // When every band had at most two colours, whether the page has is
+    // settled on the whole of it.
+    if (mayBeBilevel)
+        return {Status::success(), true};
+    rows.finish(reduce);
+    return {Status::success(), false};
+}
+
 } // namespace
 
 std::vector<uchar> CrispPixels(const QImage& image)
@@ -609,44 +687,48 @@ Result<QImage> ToFaxBilevel(const Page& page, const FaxRowKernels& kernels)
         return ToFaxBilevel(page.image(), kernels);
     }
     QImage result;
-    std::unique_ptr<Diffusion> diffusion;
-    CrispRows rows(kernels, page.width(), page.height());
-    const auto take = [&diffusion, &result](int y, const uchar* grey, const uchar* crisp) {
-        diffusion->reduceRow(y, grey, crisp, result.scanLine(y));
-    };
-    // A page of at most two colours is mapped, not reduced; it shows as soon
-    // as a band has more, which on pages with anything in colour is early.
-    bool mayBeBilevel = true;
-    const Status read = page.readBands(kBandRows, [&](int, const QImage& band) {
-        if (result.isNull()) {
+    const size_t rowBytes = packedRowBytes(page.width());
+    const BandedReduction reduced = reduceBands(
+        page, kernels,
+        [&result, &page](const QImage& band) {
             result = blankResult(QSize(page.width(), page.height()), band.dotsPerMeterX(),
                                  band.dotsPerMeterY());
-            if (result.isNull())
-                return false;
-            diffusion = std::make_unique<Diffusion>(kernels, page.width());
-        }
-        if (mayBeBilevel)
-            mayBeBilevel =
-                BilevelPacker(band, BilevelPacker::TwoColours::MapDarkerToBlack).isBilevel();
-        decideBand(kernels, rows, band, take);
-        return true;
-    });
-    if (!read.ok())
-        return read;
-    if (result.isNull())
-        return Status::failure(QCoreApplication::translate("FaxBilevel",
-                                                           "there may not be enough memory for "
-                                                           "%1 by %2 pixels.")
-                                   .arg(page.width())
-                                   .arg(page.height()));
-    if (mayBeBilevel) {
-        // Every band had at most two colours; whether the page has is
-        // settled on the whole of it.
+            return !result.isNull();
+        },
+        [&result, rowBytes](int y, const uchar* row) {
+            std::copy_n(row, rowBytes, result.scanLine(y));
+        });
+    if (!reduced.status.ok())
+        return reduced.status;
+    if (reduced.mapWhole) {
         const Status decoded = page.decode();
         if (!decoded.ok())
             return decoded;
         return ToFaxBilevel(page.image(), kernels);
     }
-    rows.finish(take);
     return result;
+}
+
+Status ForEachFaxBilevelRow(const Page& page, const FaxRowKernels& kernels,
+                            const FaxBilevelRowReceiver& take)
+{
+    if (page.isNull())
+        return Status::success();
+    if (page.readsInBands()) {
+        const BandedReduction reduced = reduceBands(
+            page, kernels, [](const QImage&) { return true; }, take);
+        if (!reduced.mapWhole)
+            return reduced.status;
+    }
+    // A page held whole, or one that turned out to have at most two colours
+    // (its rows go over again).
+    const Status decoded = page.decode();
+    if (!decoded.ok())
+        return decoded;
+    const QImage image = ToFaxBilevel(page.image(), kernels);
+    if (image.isNull())
+        return noMemoryFor(page);
+    for (int y = 0; y < image.height(); ++y)
+        take(y, image.constScanLine(y));
+    return Status::success();
 }

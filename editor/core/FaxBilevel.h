@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <vector>
 
 class Page;
@@ -36,6 +37,17 @@ QImage ToFaxBilevel(const QImage& image);
 // unpacked whole (unless it turns out to have at most two colours). A
 // failure says why the page cannot be decoded.
 Result<QImage> ToFaxBilevel(const Page& page);
+
+// Receives the rows of a page reduced to black and white in order: the row's
+// number and its bytes, packed most significant bit first, 1 black, bits
+// past the width 0.
+using FaxBilevelRowReceiver = std::function<void(int y, const uchar* row)>;
+// The reduction a row at a time, for work that needs no image of the whole
+// page (the Group 4 coder). A page that turns out to have at most two
+// colours is mapped instead, and its rows are then handed over again from
+// row 0. A failure says why the page cannot be decoded.
+Status ForEachFaxBilevelRow(const Page& page, const FaxRowKernels& kernels,
+                            const FaxBilevelRowReceiver& take);
 
 // The decision behind ToFaxBilevel for pages of more than two colours: 1
 // where a pixel is cut at middle grey, 0 where it is diffused; one byte a
