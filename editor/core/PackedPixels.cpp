@@ -36,6 +36,17 @@ bool unpack(ZSTD_DCtx* context, QByteArrayView frame, uchar* out, size_t size)
     return ZSTD_isError(unpacked) == 0u && unpacked == size;
 }
 
+// The first rows of a band, on the band's own memory rather than copied:
+// the receiver reads them before the band is filled again.
+QImage firstRows(QImage& band, int rows)
+{
+    QImage image(band.bits(), band.width(), rows, band.bytesPerLine(), band.format());
+    image.setColorTable(band.colorTable());
+    image.setDotsPerMeterX(band.dotsPerMeterX());
+    image.setDotsPerMeterY(band.dotsPerMeterY());
+    return image;
+}
+
 } // namespace
 
 PackedPixels::PackedPixels(const QImage& image, QByteArray data, std::vector<qsizetype> frameEnds,
@@ -148,8 +159,7 @@ Status PackedPixels::readBands(int rows, const PageBandReceiver& take) const
                         bytesPerLine * static_cast<size_t>(end - row));
             row = end;
         }
-        const QImage rowsOfBand = count == band.height() ? band : band.copy(0, 0, m_width, count);
-        if (!take(first, rowsOfBand))
+        if (!take(first, count == band.height() ? band : firstRows(band, count)))
             break;
     }
     return Status::success();
