@@ -5,6 +5,7 @@
 #include "editor/core/DecodedPageCache.h"
 #include "editor/core/FaxBilevel.h"
 #include "editor/core/FaxRowKernels.h"
+#include "editor/core/G4PageEncoder.h"
 #include "editor/core/PackedPixels.h"
 #include "editor/core/Page.h"
 #include "tests/support/MixedFaxPage.h"
@@ -227,7 +228,50 @@ TEST(FaxBilevelBandsTest, DamagedPackedPixelsAreRefusedNotInvented)
     EXPECT_TRUE(whole.readBands(16, [](int, const QImage&) { return true; }).ok());
 }
 
-TEST(FaxBilevelBandsTest, APackedPageIsReducedAsItsImageIs)
+TEST(FaxBilevelBandsTest, FramesThatDoNotMatchTheRowsAreRefused)
+{
+    const QImage image = speckled(QSize(64, 64), 4);
+    QByteArray frame(static_cast<qsizetype>(ZSTD_compressBound(image.sizeInBytes())), 0);
+    const qsizetype half = image.sizeInBytes() / 2;
+    frame.truncate(static_cast<qsizetype>(
+        ZSTD_compress(frame.data(), frame.size(), image.constBits(), half, 1)));
+    const QByteArray twice = frame + frame;
+    struct Case
+    {
+        const char* name;
+        QByteArray data;
+        std::vector<qsizetype> frameEnds;
+    };
+    const Case cases[] = {
+        {"both halves", twice, {frame.size(), twice.size()}},
+        {"a half missing", frame, {frame.size()}},
+        {"a frame past the data", twice, {frame.size(), twice.size() + 8}},
+        {"frames out of order", twice, {twice.size(), frame.size()}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const PackedPixels pixels(image, test.data, test.frameEnds, 32);
+        const bool sound = test.frameEnds.size() == 2 && test.frameEnds[1] == twice.size() &&
+                           test.frameEnds[0] == frame.size();
+        for (const int rows : {16, 32, 48}) {
+            const Status read = pixels.readBands(rows, [](int, const QImage&) { return true; });
+            EXPECT_EQ(read.ok(), sound) << rows;
+        }
+        const Result<QImage> decoded = pixels.decode();
+        EXPECT_EQ(decoded.ok(), sound);
+        if (sound) {
+            // The two frames hold the first half of the page twice.
+            EXPECT_EQ(decoded.value().copy(0, 32, 64, 32), image.copy(0, 0, 64, 32));
+        }
+    }
+}
+
+namespace {
+
+// Pages of every kind the banded reduction meets, among them pages whose
+// bands each have two colours and so are only found to need the reduction
+// (or not) at the end.
+std::vector<QImage> pagesOfEveryKind()
 {
     const QImage mixed = mixedpage::make().image;
     QImage twoColours(90, 120, QImage::Format_RGB32);
@@ -239,11 +283,17 @@ TEST(FaxBilevelBandsTest, APackedPageIsReducedAsItsImageIs)
     QPainter(&threeInBands).fillRect(0, 100, 90, 20, QColor(200, 0, 0));
     QImage translucent = speckled(QSize(70, 70), 5).convertToFormat(QImage::Format_ARGB32);
     translucent.setPixel(3, 3, qRgba(0, 0, 0, 90));
-    const QImage pages[] = {mixed,       mixed.convertToFormat(QImage::Format_Grayscale8),
-                            twoColours,  threeInBands,
-                            translucent, speckled(QSize(5, 3), 9)};
+    return {mixed,       mixed.convertToFormat(QImage::Format_Grayscale8),
+            twoColours,  threeInBands,
+            translucent, speckled(QSize(5, 3), 9)};
+}
+
+} // namespace
+
+TEST(FaxBilevelBandsTest, APackedPageIsReducedAsItsImageIs)
+{
     const auto cache = std::make_shared<DecodedPageCache>(1);
-    for (const QImage& image : pages) {
+    for (const QImage& image : pagesOfEveryKind()) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(image.width()).arg(image.height()).toStdString());
         const Page page = Page::packed(image, PageParameters(), cache);
         ASSERT_TRUE(page.readsInBands());
@@ -252,5 +302,20 @@ TEST(FaxBilevelBandsTest, APackedPageIsReducedAsItsImageIs)
         const QImage expected = ToFaxBilevel(image);
         EXPECT_EQ(reduced.value().convertToFormat(QImage::Format_RGB32),
                   expected.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+// A packed page goes from the reduction to the coder a row at a time; a page
+// that turns out to have two colours starts over from its first row.
+TEST(FaxBilevelBandsTest, APackedPageIsCodedAsItsReducedImageIs)
+{
+    const auto cache = std::make_shared<DecodedPageCache>(1);
+    for (const QImage& image : pagesOfEveryKind()) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(image.width()).arg(image.height()).toStdString());
+        const Result<QByteArray> streamed =
+            G4PageEncoder::encode(Page::packed(image, PageParameters(), cache));
+        const Result<QByteArray> whole = G4PageEncoder::encode(ToFaxBilevel(image));
+        ASSERT_TRUE(streamed.ok() && whole.ok());
+        EXPECT_EQ(streamed.value(), whole.value());
     }
 }
