@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -58,19 +59,22 @@ static_assert(kRingRows >= 2 * kPrintReach + 1 + kEdgeRadius, "the ring must hol
 
 using Row = std::vector<uchar>;
 
-// Rows of one intermediate result, the last kRingRows of them, each of a
-// given length.
+// Rows of one intermediate result, the last few of them (kRingRows unless
+// said otherwise, a power of two), each of a given length.
 class RowRing
 {
 public:
-    explicit RowRing(size_t length) : m_length(length), m_data(kRingRows * m_length) {}
-    uchar* row(int y)
+    explicit RowRing(size_t length, int rows = kRingRows)
+        : m_length(length), m_mask(rows - 1), m_data(static_cast<size_t>(rows) * m_length)
     {
-        return m_data.data() + static_cast<size_t>(y & (kRingRows - 1)) * m_length;
     }
+    // Where row y is kept among the rows.
+    int place(int y) const { return y & m_mask; }
+    uchar* row(int y) { return m_data.data() + static_cast<size_t>(place(y)) * m_length; }
 
 private:
     size_t m_length;
+    int m_mask;
     Row m_data;
 };
 
@@ -93,18 +97,21 @@ void combine(const FaxRowKernels& kernels, RowPick pick, const uchar* a, const u
 // rows that cover it from its two ends, and a window of 2^k rows combines
 // two of 2^(k-1): the 13 rows around a pixel cost four comparisons rather
 // than twelve. A row of a level is made when first asked for and kept while
-// its rows are in the ring, so rows far from any edge cost nothing.
+// its rows are in the ring, so rows far from any edge cost nothing. Each
+// level keeps as many rows as the windows use at a time (levelRows, from
+// windows of 2 rows up): fewer would cost rows made again, not wrong ones,
+// and more only memory that every page touches afresh.
 class RowPyramid
 {
 public:
-    RowPyramid(const FaxRowKernels& kernels, RowRing& base, RowPick pick, int width, int levels)
+    RowPyramid(const FaxRowKernels& kernels, RowRing& base, RowPick pick, int width,
+               std::initializer_list<int> levelRows)
         : m_kernels(kernels), m_base(base), m_pick(pick), m_width(width)
     {
         const size_t length = static_cast<size_t>(width) * (pick == RowPick::Extremes ? 2 : 1);
-        for (int level = 0; level < levels; ++level) {
-            m_levels.push_back(Level{RowRing(length), {}});
-            m_levels.back().held.fill(-1);
-        }
+        for (const int rows : levelRows)
+            m_levels.push_back(
+                Level{RowRing(length, rows), std::vector<int>(static_cast<size_t>(rows), -1)});
     }
 
     // The two rows whose combination gives the extremes over rows first to
@@ -123,7 +130,7 @@ private:
     {
         RowRing rows;
         // The row each place of the ring holds, -1 for none yet.
-        std::array<int, kRingRows> held;
+        std::vector<int> held;
     };
 
     // The extremes over 2^level rows from row y on.
@@ -133,7 +140,7 @@ private:
             return m_base.row(y);
         Level& made = m_levels[static_cast<size_t>(level - 1)];
         uchar* row = made.rows.row(y);
-        int& held = made.held[static_cast<size_t>(y & (kRingRows - 1))];
+        int& held = made.held[static_cast<size_t>(made.rows.place(y))];
         if (held != y) {
             const uchar* upper = at(level - 1, y);
             const uchar* lower = at(level - 1, y + (1 << (level - 1)));
@@ -299,9 +306,10 @@ public:
         : m_kernels(kernels), m_width(width), m_height(height), m_grey(rowLength(1)),
           m_lowHigh(rowLength(2)), m_darkLight(rowLength(2)), m_edge(rowLength(1)),
           m_nearEdge(rowLength(1)), m_across(kernels, width),
-          m_lowHighDown(kernels, m_lowHigh, RowPick::Extremes, width, 2),
-          m_darkLightDown(kernels, m_darkLight, RowPick::Extremes, width, 3),
-          m_nearEdgeDown(kernels, m_nearEdge, RowPick::Largest, width, 3), m_crisp(rowLength(1))
+          m_lowHighDown(kernels, m_lowHigh, RowPick::Extremes, width, {4, 4}),
+          m_darkLightDown(kernels, m_darkLight, RowPick::Extremes, width, {8, 16, 8}),
+          m_nearEdgeDown(kernels, m_nearEdge, RowPick::Largest, width, {8, 16, 8}),
+          m_crisp(rowLength(1))
     {
     }
 
