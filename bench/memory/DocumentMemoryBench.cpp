@@ -12,6 +12,7 @@
 #include "editor/ui/TFaxEditForm.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -119,6 +120,17 @@ int openInEditor(const QString& path)
     return 0;
 }
 
+// A checksum of the file, so that a change meant to make the fax image faster
+// without changing it can be checked against the figure before.
+QByteArray md5Of(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QByteArrayLiteral("unreadable");
+    return hash.result().toHex();
+}
+
 void faxImageCpu(const QString& document, const QDir& folder)
 {
     Result<std::vector<Page>> pages = DocumentReaders::read(document);
@@ -127,12 +139,12 @@ void faxImageCpu(const QString& document, const QDir& folder)
     const double before = processCpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    const Status written =
-        WriteFaxImage(pages.value(), folder.filePath(QStringLiteral("fax.tif")), FaxImageOptions());
+    const QString fax = folder.filePath(QStringLiteral("fax.tif"));
+    const Status written = WriteFaxImage(pages.value(), fax, FaxImageOptions());
     const double cpu = processCpuSeconds() - before;
-    std::printf("  fax image: %s, %.2f s, CPU %.1f ms a page (goal: under 30 ms)\n",
+    std::printf("  fax image: %s, %.2f s, CPU %.1f ms a page (goal: under 30 ms), MD5 %s\n",
                 written.ok() ? "written" : qPrintable(written.text()), clock.elapsed() / 1000.0,
-                1000.0 * cpu / static_cast<double>(pages.value().size()));
+                1000.0 * cpu / static_cast<double>(pages.value().size()), md5Of(fax).constData());
 }
 
 void measure(int pageCount, const QDir& folder, const QString& self)

@@ -1,13 +1,17 @@
 #include "editor/core/FaxBilevel.h"
 
 #include "editor/core/BilevelPacker.h"
+#include "editor/core/FaxRowKernels.h"
 #include "editor/core/Page.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -55,87 +59,181 @@ static_assert(kRingRows >= 2 * kPrintReach + 1 + kEdgeRadius, "the ring must hol
 
 using Row = std::vector<uchar>;
 
-struct Smaller
-{
-    uchar operator()(uchar a, uchar b) const { return std::min(a, b); }
-};
-struct Larger
-{
-    uchar operator()(uchar a, uchar b) const { return std::max(a, b); }
-};
-
-// Rows of one intermediate result, the last kRingRows of them.
+// Rows of one intermediate result, the last few of them (kRingRows unless
+// said otherwise, a power of two), each of a given length.
 class RowRing
 {
 public:
-    explicit RowRing(int width) : m_width(static_cast<size_t>(width)), m_data(kRingRows * m_width)
+    explicit RowRing(size_t length, int rows = kRingRows)
+        : m_length(length), m_mask(rows - 1), m_data(static_cast<size_t>(rows) * m_length)
     {
     }
-    uchar* row(int y) { return m_data.data() + static_cast<size_t>(y & (kRingRows - 1)) * m_width; }
+    // Where row y is kept among the rows.
+    int place(int y) const { return y & m_mask; }
+    uchar* row(int y) { return m_data.data() + static_cast<size_t>(place(y)) * m_length; }
 
 private:
-    size_t m_width;
+    size_t m_length;
+    int m_mask;
     Row m_data;
 };
 
-// The smallest (or largest) value within radius of every pixel of a row,
-// borders repeated: windows of 2, 4, 8 ... pixels are combined from halves,
-// and the last one from two overlapping ones, so that a window of 13 costs
-// four comparisons a pixel rather than twelve.
-template <typename Pick> class ExtremesAcross
+// What a row of a ring holds: per pixel the smallest value of a window
+// followed by the largest (a row of twice the page's width), or the largest
+// alone.
+enum class RowPick { Extremes, Largest };
+
+void combine(const FaxRowKernels& kernels, RowPick pick, const uchar* a, const uchar* b, uchar* out,
+             int width)
+{
+    if (pick == RowPick::Extremes)
+        kernels.extremes(a, b, a + width, b + width, out, out + width, width);
+    else
+        kernels.larger(a, b, out, width);
+}
+
+// Extremes down the rows of a ring over windows of up to 2^(levels + 1) - 1
+// rows. A window's extremes are those of the two windows of a power of two
+// rows that cover it from its two ends, and a window of 2^k rows combines
+// two of 2^(k-1): the 13 rows around a pixel cost four comparisons rather
+// than twelve. A row of a level is made when first asked for and kept while
+// its rows are in the ring, so rows far from any edge cost nothing. Each
+// level keeps as many rows as the windows use at a time (levelRows, from
+// windows of 2 rows up): fewer would cost rows made again, not wrong ones,
+// and more only memory that every page touches afresh.
+class RowPyramid
 {
 public:
-    ExtremesAcross(int width, int radius)
-        : m_width(width), m_radius(radius),
-          m_padded(static_cast<size_t>(width) + 2 * static_cast<size_t>(radius)),
-          m_spare(m_padded.size())
+    RowPyramid(const FaxRowKernels& kernels, RowRing& base, RowPick pick, int width,
+               std::initializer_list<int> levelRows)
+        : m_kernels(kernels), m_base(base), m_pick(pick), m_width(width)
     {
+        const size_t length = static_cast<size_t>(width) * (pick == RowPick::Extremes ? 2 : 1);
+        for (const int rows : levelRows)
+            m_levels.push_back(
+                Level{RowRing(length, rows), std::vector<int>(static_cast<size_t>(rows), -1)});
     }
 
-    void apply(const uchar* in, uchar* out)
+    // The two rows whose combination gives the extremes over rows first to
+    // last, all of them within the page and the ring.
+    std::pair<const uchar*, const uchar*> over(int first, int last)
     {
-        // A local bound: stores of bytes could alias a member.
-        const int width = m_width;
-        const Pick pick;
-        const int length = m_width + 2 * m_radius;
-        std::fill_n(m_padded.begin(), m_radius, in[0]);
-        std::copy_n(in, m_width, m_padded.begin() + m_radius);
-        std::fill_n(m_padded.begin() + m_radius + m_width, m_radius, in[m_width - 1]);
-        const int window = 2 * m_radius + 1;
-        uchar* done = m_padded.data();
-        uchar* spare = m_spare.data();
-        int span = 1;
-        int valid = length;
-        for (; 2 * span <= window; span *= 2) {
-            valid -= span;
-            for (int x = 0; x < valid; ++x)
-                spare[x] = pick(done[x], done[x + span]);
-            std::swap(done, spare);
-        }
-        const uchar* last = done + (window - span);
-        for (int x = 0; x < width; ++x)
-            out[x] = pick(done[x], last[x]);
+        int level = 0;
+        while (level < static_cast<int>(m_levels.size()) && (2 << level) <= last - first + 1)
+            ++level;
+        const int rows = 1 << level;
+        return {at(level, first), at(level, last - rows + 1)};
     }
 
 private:
+    struct Level
+    {
+        RowRing rows;
+        // The row each place of the ring holds, -1 for none yet.
+        std::vector<int> held;
+    };
+
+    // The extremes over 2^level rows from row y on.
+    const uchar* at(int level, int y)
+    {
+        if (level == 0)
+            return m_base.row(y);
+        Level& made = m_levels[static_cast<size_t>(level - 1)];
+        uchar* row = made.rows.row(y);
+        int& held = made.held[static_cast<size_t>(made.rows.place(y))];
+        if (held != y) {
+            const uchar* upper = at(level - 1, y);
+            const uchar* lower = at(level - 1, y + (1 << (level - 1)));
+            combine(m_kernels, m_pick, upper, lower, row, m_width);
+            held = y;
+        }
+        return row;
+    }
+
+    const FaxRowKernels& m_kernels;
+    RowRing& m_base;
+    RowPick m_pick;
     int m_width;
-    int m_radius;
-    Row m_padded;
-    Row m_spare;
+    std::vector<Level> m_levels;
 };
 
-// Pixel by pixel the smallest (or largest) value over rows first to last.
-template <typename Pick>
-void extremesDown(RowRing& rows, int first, int last, int width, uchar* out)
+// The smallest and largest value within kEdgeRadius and within kPrintReach
+// of every pixel of a row, borders repeated. Both windows come from one set
+// of windows of 2, 4 and 8 pixels, each combined from two of the one below;
+// a window is then covered by two of them from its ends.
+class ExtremesAcross
 {
-    const Pick pick;
-    std::copy_n(rows.row(first), width, out);
-    for (int y = first + 1; y <= last; ++y) {
-        const uchar* row = rows.row(y);
-        for (int x = 0; x < width; ++x)
-            out[x] = pick(out[x], row[x]);
+public:
+    ExtremesAcross(const FaxRowKernels& kernels, int width)
+        : m_kernels(kernels), m_width(width), m_length(width + 2 * kPrintReach),
+          m_padded(static_cast<size_t>(m_length)), m_low(3 * m_padded.size()), m_high(m_low.size())
+    {
     }
-}
+
+    // Writes the smallest of each edge window, then the largest, to near
+    // (2 * width bytes), and the same for the print windows to reach.
+    void apply(const uchar* in, uchar* near, uchar* reach)
+    {
+        const uchar* padded = pad(in);
+        const auto level = [this](Row& plane, int k) { return plane.data() + k * m_length; };
+        // Windows of 2, 4 and 8 pixels, starting at each place.
+        const uchar* low = padded;
+        const uchar* high = padded;
+        for (int k = 0, span = 1; k < 3; ++k, span *= 2) {
+            m_kernels.extremes(low, low + span, high, high + span, level(m_low, k),
+                               level(m_high, k), m_length - (2 * span - 1));
+            low = level(m_low, k);
+            high = level(m_high, k);
+        }
+        // A pixel's place in the padded row is x + kPrintReach: the edge
+        // window from x + kPrintReach - kEdgeRadius, of 5, is two windows of
+        // 4; the print window from x, of 13, two of 8.
+        constexpr int kEdgeStart = kPrintReach - kEdgeRadius;
+        constexpr int kEdgeWindow = 2 * kEdgeRadius + 1;
+        constexpr int kPrintWindow = 2 * kPrintReach + 1;
+        const uchar* low4 = level(m_low, 1) + kEdgeStart;
+        const uchar* high4 = level(m_high, 1) + kEdgeStart;
+        m_kernels.extremes(low4, low4 + (kEdgeWindow - 4), high4, high4 + (kEdgeWindow - 4), near,
+                           near + m_width, m_width);
+        const uchar* low8 = level(m_low, 2);
+        const uchar* high8 = level(m_high, 2);
+        m_kernels.extremes(low8, low8 + (kPrintWindow - 8), high8, high8 + (kPrintWindow - 8),
+                           reach, reach + m_width, m_width);
+    }
+
+    // The largest value within kPrintReach of every pixel, the same way.
+    void largest(const uchar* in, uchar* out)
+    {
+        const uchar* done = pad(in);
+        for (int k = 0, span = 1; k < 3; ++k, span *= 2) {
+            uchar* next = m_high.data() + k * m_length;
+            m_kernels.larger(done, done + span, next, m_length - (2 * span - 1));
+            done = next;
+        }
+        m_kernels.larger(done, done + (2 * kPrintReach + 1 - 8), out, m_width);
+    }
+
+private:
+    const uchar* pad(const uchar* in)
+    {
+        std::fill_n(m_padded.begin(), kPrintReach, in[0]);
+        std::copy_n(in, m_width, m_padded.begin() + kPrintReach);
+        std::fill_n(m_padded.begin() + kPrintReach + m_width, kPrintReach, in[m_width - 1]);
+        return m_padded.data();
+    }
+
+    const FaxRowKernels& m_kernels;
+    int m_width;
+    int m_length;
+    Row m_padded;
+    // Three levels of windows (2, 4, 8 pixels) one after the other.
+    Row m_low;
+    Row m_high;
+};
+static_assert(2 * kEdgeRadius + 1 > 4 && 2 * kEdgeRadius + 1 <= 8,
+              "the edge window is covered by two windows of 4");
+static_assert(2 * kPrintReach + 1 > 8 && 2 * kPrintReach + 1 <= 16,
+              "the print window is covered by two windows of 8");
 
 // The luminance of a band of a page's rows, as it looks on white paper:
 // straight from the formats pages mostly have, through Qt's conversion of the
@@ -143,7 +241,8 @@ void extremesDown(RowRing& rows, int first, int last, int width, uchar* out)
 class LuminanceRows
 {
 public:
-    explicit LuminanceRows(const QImage& band) : m_band(band)
+    LuminanceRows(const FaxRowKernels& kernels, const QImage& band)
+        : m_kernels(kernels), m_band(band)
     {
         switch (band.format()) {
         case QImage::Format_RGB32:
@@ -160,7 +259,8 @@ public:
     {
         switch (m_band.format()) {
         case QImage::Format_RGB32:
-            opaque(reinterpret_cast<const QRgb*>(m_band.constScanLine(y)), out);
+            m_kernels.luminance(reinterpret_cast<const QRgb*>(m_band.constScanLine(y)), out,
+                                m_band.width());
             break;
         case QImage::Format_Grayscale8:
             // Equal weights of one level sum to that level.
@@ -180,23 +280,6 @@ private:
                kWeightShift;
     }
 
-    // The same sum in 16 bits, where it fits (at most 255 * 256), so that
-    // many pixels go at once.
-    static uchar opaqueGrey(QRgb pixel)
-    {
-        const auto red = static_cast<uint16_t>(qRed(pixel) * kRedWeight);
-        const auto green = static_cast<uint16_t>(qGreen(pixel) * kGreenWeight);
-        const auto blue = static_cast<uint16_t>(qBlue(pixel) * kBlueWeight);
-        return static_cast<uchar>(static_cast<uint16_t>(red + green + blue) >> kWeightShift);
-    }
-
-    void opaque(const QRgb* line, uchar* out) const
-    {
-        const int width = m_band.width();
-        for (int x = 0; x < width; ++x)
-            out[x] = opaqueGrey(line[x]);
-    }
-
     void onWhite(const QRgb* line, uchar* out) const
     {
         const int width = m_band.width();
@@ -210,6 +293,7 @@ private:
         }
     }
 
+    const FaxRowKernels& m_kernels;
     QImage m_band;
 };
 
@@ -218,14 +302,14 @@ private:
 class CrispRows
 {
 public:
-    CrispRows(int width, int height)
-        : m_width(width), m_height(height), m_grey(m_width), m_low(m_width), m_high(m_width),
-          m_darkest(m_width), m_lightest(m_width), m_edge(m_width), m_nearEdge(m_width),
-          m_lowAcross(m_width, kEdgeRadius), m_highAcross(m_width, kEdgeRadius),
-          m_darkestAcross(m_width, kPrintReach), m_lightestAcross(m_width, kPrintReach),
-          m_edgeAcross(m_width, kPrintReach), m_below(static_cast<size_t>(m_width)),
-          m_above(m_below.size()), m_reach(m_below.size()), m_darkestDown(m_below.size()),
-          m_lightestDown(m_below.size()), m_crisp(m_below.size())
+    CrispRows(const FaxRowKernels& kernels, int width, int height)
+        : m_kernels(kernels), m_width(width), m_height(height), m_grey(rowLength(1)),
+          m_lowHigh(rowLength(2)), m_darkLight(rowLength(2)), m_edge(rowLength(1)),
+          m_nearEdge(rowLength(1)), m_across(kernels, width),
+          m_lowHighDown(kernels, m_lowHigh, RowPick::Extremes, width, {4, 4}),
+          m_darkLightDown(kernels, m_darkLight, RowPick::Extremes, width, {8, 16, 8}),
+          m_nearEdgeDown(kernels, m_nearEdge, RowPick::Largest, width, {8, 16, 8}),
+          m_crisp(rowLength(1))
     {
     }
 
@@ -250,14 +334,28 @@ public:
     }
 
 private:
+    static constexpr int kNotFilled = -1;
+
     // What is known of a whole row, so that the usual rows of paper white or
-    // of a flat tint skip the work that could only find nothing.
+    // of a flat tint skip the work that could only find nothing. The place
+    // of the rings a summary belongs to outlives its row, and so does what
+    // the place was last filled with.
     struct RowSummary
     {
         uchar darkest = 0;
         uchar lightest = 0;
         bool hasEdge = false;
+        // The level the row's extremes across were filled with when the row
+        // was flat, else kNotFilled.
+        int filledWith = kNotFilled;
+        // Whether the row's reach is all zeros.
+        bool reachesNowhere = false;
     };
+
+    size_t rowLength(int planes) const
+    {
+        return static_cast<size_t>(m_width) * static_cast<size_t>(planes);
+    }
 
     RowSummary& summary(int y) { return m_summaries[static_cast<size_t>(y & (kRingRows - 1))]; }
 
@@ -276,33 +374,25 @@ private:
 
     void summarise(int y)
     {
-        // A local bound: stores of bytes could alias a member.
-        const int width = m_width;
         const uchar* grey = m_grey.row(y);
-        uchar darkest = kMaxByte;
-        uchar lightest = 0;
-        for (int x = 0; x < width; ++x) {
-            darkest = std::min(darkest, grey[x]);
-            lightest = std::max(lightest, grey[x]);
-        }
         RowSummary& row = summary(y);
-        row.darkest = darkest;
-        row.lightest = lightest;
+        m_kernels.rowExtremes(grey, m_width, &row.darkest, &row.lightest);
         if (row.darkest == row.lightest) {
-            for (RowRing* ring : {&m_low, &m_high, &m_darkest, &m_lightest})
-                std::fill_n(ring->row(y), m_width, row.darkest);
+            // Paper white is usually the same in the row the ring last held
+            // here, and needs no filling again.
+            if (row.filledWith != row.darkest) {
+                std::fill_n(m_lowHigh.row(y), rowLength(2), row.darkest);
+                std::fill_n(m_darkLight.row(y), rowLength(2), row.darkest);
+                row.filledWith = row.darkest;
+            }
             return;
         }
-        m_lowAcross.apply(grey, m_low.row(y));
-        m_highAcross.apply(grey, m_high.row(y));
-        m_darkestAcross.apply(grey, m_darkest.row(y));
-        m_lightestAcross.apply(grey, m_lightest.row(y));
+        m_across.apply(grey, m_lowHigh.row(y), m_darkLight.row(y));
+        row.filledWith = kNotFilled;
     }
 
     void findEdges(int y)
     {
-        // A local bound: stores of bytes could alias a member.
-        const int width = m_width;
         const int first = std::max(0, y - kEdgeRadius);
         const int last = std::min(m_height - 1, y + kEdgeRadius);
         int darkest = kMaxByte;
@@ -312,89 +402,63 @@ private:
             lightest = std::max<int>(lightest, summary(row).lightest);
         }
         RowSummary& row = summary(y);
-        row.hasEdge = false;
-        if (lightest - darkest < kStrongEdge)
-            return;
-        uchar* below = m_below.data();
-        uchar* above = m_above.data();
-        extremesDown<Smaller>(m_low, first, last, m_width, below);
-        extremesDown<Larger>(m_high, first, last, m_width, above);
-        uchar* edge = m_edge.row(y);
-        uchar any = 0;
-        for (int x = 0; x < width; ++x) {
-            edge[x] = static_cast<uchar>(above[x] - below[x]) >= kStrongEdge ? 1 : 0;
-            any |= edge[x];
+        row.hasEdge = lightest - darkest >= kStrongEdge;
+        if (row.hasEdge) {
+            const auto [upper, lower] = m_lowHighDown.over(first, last);
+            row.hasEdge = m_kernels.strongEdges(upper, lower, upper + m_width, lower + m_width,
+                                                kStrongEdge, m_edge.row(y), m_width);
         }
-        row.hasEdge = any != 0;
-        if (row.hasEdge)
-            m_edgeAcross.apply(edge, m_nearEdge.row(y));
+        // Rows without an edge reach nowhere.
+        if (row.hasEdge) {
+            m_across.largest(m_edge.row(y), m_nearEdge.row(y));
+            row.reachesNowhere = false;
+        } else if (!row.reachesNowhere) {
+            std::fill_n(m_nearEdge.row(y), m_width, 0);
+            row.reachesNowhere = true;
+        }
     }
 
     void decide(int y)
     {
-        // A local bound: stores of bytes could alias a member.
-        const int width = m_width;
         const int first = std::max(0, y - kPrintReach);
         const int last = std::min(m_height - 1, y + kPrintReach);
-        // Rows without an edge add nothing to the reach of the others.
-        bool anyEdge = false;
-        uchar* reach = m_reach.data();
         uchar* crisp = m_crisp.data();
-        std::fill_n(reach, m_width, 0);
-        for (int row = first; row <= last; ++row) {
-            if (!summary(row).hasEdge)
-                continue;
-            anyEdge = true;
-            const uchar* near = m_nearEdge.row(row);
-            for (int x = 0; x < width; ++x)
-                reach[x] = std::max(reach[x], near[x]);
-        }
+        bool anyEdge = false;
+        for (int row = first; row <= last; ++row)
+            anyEdge = anyEdge || summary(row).hasEdge;
         if (!anyEdge) {
             std::fill_n(crisp, m_width, 0);
             return;
         }
-        uchar* darkest = m_darkestDown.data();
-        uchar* lightest = m_lightestDown.data();
-        extremesDown<Smaller>(m_darkest, first, last, m_width, darkest);
-        extremesDown<Larger>(m_lightest, first, last, m_width, lightest);
-        const uchar* grey = m_grey.row(y);
-        const uchar* edge = summary(y).hasEdge ? m_edge.row(y) : reach;
-        const uchar edgeMask = summary(y).hasEdge ? 1 : 0;
-        for (int x = 0; x < width; ++x) {
-            // In bytes, so that many pixels go at once: the window's
-            // extremes hold the pixel's own value, so nothing wraps.
-            const uchar value = grey[x];
-            const bool onALevel = static_cast<uchar>(value - darkest[x]) <= kLevelTolerance ||
-                                  static_cast<uchar>(lightest[x] - value) <= kLevelTolerance;
-            crisp[x] = static_cast<uchar>((edge[x] & edgeMask) | (reach[x] & onALevel));
-        }
+        const auto [reachA, reachB] = m_nearEdgeDown.over(first, last);
+        const auto [darkA, darkB] = m_darkLightDown.over(first, last);
+        // A row without an edge has no edge row to read; its mask of 0
+        // makes any row do.
+        const bool onEdgeRow = summary(y).hasEdge;
+        m_kernels.crisp(m_grey.row(y), darkA, darkB, darkA + m_width, darkB + m_width,
+                        onEdgeRow ? m_edge.row(y) : reachA, onEdgeRow ? 1 : 0, reachA, reachB,
+                        kLevelTolerance, crisp, m_width);
     }
 
+    const FaxRowKernels& m_kernels;
     int m_width;
     int m_height;
     int m_read = 0;
     RowRing m_grey;
-    // Across each row: extremes within kEdgeRadius and within kPrintReach.
-    RowRing m_low;
-    RowRing m_high;
-    RowRing m_darkest;
-    RowRing m_lightest;
+    // Across each row: extremes within kEdgeRadius (low and high) and within
+    // kPrintReach (darkest and lightest), each row the smallest values
+    // followed by the largest.
+    RowRing m_lowHigh;
+    RowRing m_darkLight;
     // The strong edges of each row, and how far across they reach.
     RowRing m_edge;
     RowRing m_nearEdge;
-    ExtremesAcross<Smaller> m_lowAcross;
-    ExtremesAcross<Larger> m_highAcross;
-    ExtremesAcross<Smaller> m_darkestAcross;
-    ExtremesAcross<Larger> m_lightestAcross;
-    ExtremesAcross<Larger> m_edgeAcross;
+    ExtremesAcross m_across;
+    // The same down the rows.
+    RowPyramid m_lowHighDown;
+    RowPyramid m_darkLightDown;
+    RowPyramid m_nearEdgeDown;
     RowSummary m_summaries[kRingRows];
-    // Work rows: extremes down the rows around an edge row and around the
-    // row being decided, and the decision itself.
-    Row m_below;
-    Row m_above;
-    Row m_reach;
-    Row m_darkestDown;
-    Row m_lightestDown;
     Row m_crisp;
 };
 
@@ -403,32 +467,25 @@ private:
 class Diffusion
 {
 public:
-    explicit Diffusion(int width)
-        : m_width(width), m_current(static_cast<size_t>(width) + 2, 0), m_next(m_current.size(), 0),
-          m_black(static_cast<size_t>(width))
+    Diffusion(const FaxRowKernels& kernels, int width)
+        : m_kernels(kernels), m_width(width), m_current(static_cast<size_t>(width) + 2, 0),
+          m_next(m_current.size(), 0), m_black(static_cast<size_t>(width))
     {
     }
 
     // Writes the row packed, most significant bit first, 1 black.
     void reduceRow(int y, const uchar* grey, const uchar* crisp, uchar* out)
     {
-        // A local bound: stores of bytes could alias a member.
-        const int width = m_width;
         // Paper white with no error carried into it stays white and carries
         // none on, so rows of paper and print need no diffusion at all.
-        uchar pending = 0;
-        uchar* black = m_black.data();
-        for (int x = 0; x < width; ++x) {
-            black[x] = grey[x] < kMiddleGrey ? 1 : 0;
-            pending |= static_cast<uchar>((crisp[x] == 0) & (grey[x] != kMaxByte));
-        }
-        if (pending != 0 || !m_currentClean) {
+        const bool pending = m_kernels.threshold(grey, crisp, kMiddleGrey, m_black.data(), m_width);
+        if (pending || !m_currentClean) {
             // The row below is written whole, so it needs no clearing.
             const bool carries = y % 2 == 0 ? diffuse<1>(grey, crisp) : diffuse<-1>(grey, crisp);
             std::swap(m_current, m_next);
             m_currentClean = !carries;
         }
-        pack(out);
+        m_kernels.pack(m_black.data(), out, m_width);
     }
 
 private:
@@ -475,24 +532,7 @@ private:
         return errors != 0;
     }
 
-    void pack(uchar* out) const
-    {
-        const uchar* black = m_black.data();
-        const int whole = m_width / 8;
-        for (int byte = 0; byte < whole; ++byte) {
-            const uchar* bits = black + 8 * byte;
-            out[byte] =
-                static_cast<uchar>(bits[0] << 7 | bits[1] << 6 | bits[2] << 5 | bits[3] << 4 |
-                                   bits[4] << 3 | bits[5] << 2 | bits[6] << 1 | bits[7]);
-        }
-        if (m_width % 8 != 0) {
-            uchar last = 0;
-            for (int x = whole * 8; x < m_width; ++x)
-                last |= static_cast<uchar>(black[x] << (7 - x % 8));
-            out[whole] = last;
-        }
-    }
-
+    const FaxRowKernels& m_kernels;
     int m_width;
     std::vector<int> m_current;
     std::vector<int> m_next;
@@ -506,20 +546,22 @@ private:
 constexpr int kBandRows = 32;
 
 // Hands every row of a band to the decision.
-template <typename Take> void decideBand(CrispRows& rows, const QImage& band, Take take)
+template <typename Take>
+void decideBand(const FaxRowKernels& kernels, CrispRows& rows, const QImage& band, Take take)
 {
-    const LuminanceRows luminance(band);
+    const LuminanceRows luminance(kernels, band);
     for (int y = 0; y < band.height(); ++y) {
         luminance.read(y, rows.nextRow());
         rows.rowDone(take);
     }
 }
 
-template <typename Take> void decideRows(const QImage& image, Take take)
+template <typename Take>
+void decideRows(const FaxRowKernels& kernels, const QImage& image, Take take)
 {
-    CrispRows rows(image.width(), image.height());
-    ForEachBand(image, kBandRows, [&rows, &take](int, const QImage& band) {
-        decideBand(rows, band, take);
+    CrispRows rows(kernels, image.width(), image.height());
+    ForEachBand(image, kBandRows, [&kernels, &rows, &take](int, const QImage& band) {
+        decideBand(kernels, rows, band, take);
         return true;
     });
     rows.finish(take);
@@ -536,21 +578,91 @@ QImage blankResult(QSize size, int dotsPerMeterX, int dotsPerMeterY)
     return result;
 }
 
+size_t packedRowBytes(int width)
+{
+    return (static_cast<size_t>(width) + 7) / 8;
+}
+
+Status noMemoryFor(const Page& page)
+{
+    return Status::failure(QCoreApplication::translate(
+                               "FaxBilevel", "there may not be enough memory for %1 by %2 pixels.")
+                               .arg(page.width())
+                               .arg(page.height()));
+}
+
+struct BandedReduction
+{
+    Status status = Status::success();
+    // Every band had at most two colours: the page is to be mapped whole.
+    bool mapWhole = false;
+};
+
+// The reduction of a page kept packed, a band at a time, so that the page is
+// never unpacked whole: begin(band) is called with the first band and says
+// whether there is memory for the result, take(y, row) gets every row packed
+// (1 black, most significant bit first, bits past the width 0) in order.
+template <typename Begin, typename Take>
+BandedReduction reduceBands(const Page& page, const FaxRowKernels& kernels, Begin begin, Take take)
+{
+    Diffusion diffusion(kernels, page.width());
+    Row packed(packedRowBytes(page.width()));
+    CrispRows rows(kernels, page.width(), page.height());
+    const auto reduce = [&diffusion, &packed, &take](int y, const uchar* grey, const uchar* crisp) {
+        diffusion.reduceRow(y, grey, crisp, packed.data());
+        take(y, static_cast<const uchar*>(packed.data()));
+    };
+    // A page of at most two colours is mapped, not reduced; it shows as soon
+    // as a band has more, which on pages with anything in colour is early.
+    bool mayBeBilevel = true;
+    bool begun = false;
+    const Status read = page.readBands(kBandRows, [&](int, const QImage& band) {
+        if (!begun && !begin(band))
+            return false;
+        begun = true;
+        if (mayBeBilevel)
+            mayBeBilevel =
+                BilevelPacker(band, BilevelPacker::TwoColours::MapDarkerToBlack).isBilevel();
+        decideBand(kernels, rows, band, reduce);
+        return true;
+    });
+    if (!read.ok())
+        return {read, false};
+    if (!begun)
+        return {noMemoryFor(page), false};
+    // When every band had at most two colours, whether the page has is
+    // settled on the whole of it.
+    if (mayBeBilevel)
+        return {Status::success(), true};
+    rows.finish(reduce);
+    return {Status::success(), false};
+}
+
 } // namespace
 
 std::vector<uchar> CrispPixels(const QImage& image)
+{
+    return CrispPixels(image, BestFaxRowKernels());
+}
+
+std::vector<uchar> CrispPixels(const QImage& image, const FaxRowKernels& kernels)
 {
     if (image.isNull())
         return {};
     const size_t width = static_cast<size_t>(image.width());
     std::vector<uchar> crisp(width * static_cast<size_t>(image.height()));
-    decideRows(image, [&crisp, width](int y, const uchar*, const uchar* row) {
+    decideRows(kernels, image, [&crisp, width](int y, const uchar*, const uchar* row) {
         std::copy_n(row, width, crisp.begin() + static_cast<ptrdiff_t>(width * y));
     });
     return crisp;
 }
 
 QImage ToFaxBilevel(const QImage& image)
+{
+    return ToFaxBilevel(image, BestFaxRowKernels());
+}
+
+QImage ToFaxBilevel(const QImage& image, const FaxRowKernels& kernels)
 {
     if (image.isNull())
         return {};
@@ -560,8 +672,8 @@ QImage ToFaxBilevel(const QImage& image)
     QImage result = blankResult(image.size(), image.dotsPerMeterX(), image.dotsPerMeterY());
     if (result.isNull())
         return result;
-    Diffusion diffusion(image.width());
-    decideRows(image, [&diffusion, &result](int y, const uchar* grey, const uchar* crisp) {
+    Diffusion diffusion(kernels, image.width());
+    decideRows(kernels, image, [&diffusion, &result](int y, const uchar* grey, const uchar* crisp) {
         diffusion.reduceRow(y, grey, crisp, result.scanLine(y));
     });
     return result;
@@ -569,53 +681,62 @@ QImage ToFaxBilevel(const QImage& image)
 
 Result<QImage> ToFaxBilevel(const Page& page)
 {
+    return ToFaxBilevel(page, BestFaxRowKernels());
+}
+
+Result<QImage> ToFaxBilevel(const Page& page, const FaxRowKernels& kernels)
+{
     if (page.isNull())
         return QImage();
     if (!page.readsInBands()) {
         const Status decoded = page.decode();
         if (!decoded.ok())
             return decoded;
-        return ToFaxBilevel(page.image());
+        return ToFaxBilevel(page.image(), kernels);
     }
     QImage result;
-    std::unique_ptr<Diffusion> diffusion;
-    CrispRows rows(page.width(), page.height());
-    const auto take = [&diffusion, &result](int y, const uchar* grey, const uchar* crisp) {
-        diffusion->reduceRow(y, grey, crisp, result.scanLine(y));
-    };
-    // A page of at most two colours is mapped, not reduced; it shows as soon
-    // as a band has more, which on pages with anything in colour is early.
-    bool mayBeBilevel = true;
-    const Status read = page.readBands(kBandRows, [&](int, const QImage& band) {
-        if (result.isNull()) {
+    const size_t rowBytes = packedRowBytes(page.width());
+    const BandedReduction reduced = reduceBands(
+        page, kernels,
+        [&result, &page](const QImage& band) {
             result = blankResult(QSize(page.width(), page.height()), band.dotsPerMeterX(),
                                  band.dotsPerMeterY());
-            if (result.isNull())
-                return false;
-            diffusion = std::make_unique<Diffusion>(page.width());
-        }
-        if (mayBeBilevel)
-            mayBeBilevel =
-                BilevelPacker(band, BilevelPacker::TwoColours::MapDarkerToBlack).isBilevel();
-        decideBand(rows, band, take);
-        return true;
-    });
-    if (!read.ok())
-        return read;
-    if (result.isNull())
-        return Status::failure(QCoreApplication::translate("FaxBilevel",
-                                                           "there may not be enough memory for "
-                                                           "%1 by %2 pixels.")
-                                   .arg(page.width())
-                                   .arg(page.height()));
-    if (mayBeBilevel) {
-        // Every band had at most two colours; whether the page has is
-        // settled on the whole of it.
+            return !result.isNull();
+        },
+        [&result, rowBytes](int y, const uchar* row) {
+            std::copy_n(row, rowBytes, result.scanLine(y));
+        });
+    if (!reduced.status.ok())
+        return reduced.status;
+    if (reduced.mapWhole) {
         const Status decoded = page.decode();
         if (!decoded.ok())
             return decoded;
-        return ToFaxBilevel(page.image());
+        return ToFaxBilevel(page.image(), kernels);
     }
-    rows.finish(take);
     return result;
+}
+
+Status ForEachFaxBilevelRow(const Page& page, const FaxRowKernels& kernels,
+                            const FaxBilevelRowReceiver& take)
+{
+    if (page.isNull())
+        return Status::success();
+    if (page.readsInBands()) {
+        const BandedReduction reduced = reduceBands(
+            page, kernels, [](const QImage&) { return true; }, take);
+        if (!reduced.mapWhole)
+            return reduced.status;
+    }
+    // A page held whole, or one that turned out to have at most two colours
+    // (its rows go over again).
+    const Status decoded = page.decode();
+    if (!decoded.ok())
+        return decoded;
+    const QImage image = ToFaxBilevel(page.image(), kernels);
+    if (image.isNull())
+        return noMemoryFor(page);
+    for (int y = 0; y < image.height(); ++y)
+        take(y, image.constScanLine(y));
+    return Status::success();
 }

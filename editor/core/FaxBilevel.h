@@ -4,9 +4,11 @@
 
 #include <QImage>
 
+#include <functional>
 #include <vector>
 
 class Page;
+struct FaxRowKernels;
 
 // Reduces a page to the black and white the fax carries, as a Format_Mono
 // image (index 0 white, 1 black) of the same size and resolution.
@@ -36,8 +38,26 @@ QImage ToFaxBilevel(const QImage& image);
 // failure says why the page cannot be decoded.
 Result<QImage> ToFaxBilevel(const Page& page);
 
+// Receives the rows of a page reduced to black and white in order: the row's
+// number and its bytes, packed most significant bit first, 1 black, bits
+// past the width 0.
+using FaxBilevelRowReceiver = std::function<void(int y, const uchar* row)>;
+// The reduction a row at a time, for work that needs no image of the whole
+// page (the Group 4 coder). A page that turns out to have at most two
+// colours is mapped instead, and its rows are then handed over again from
+// row 0. A failure says why the page cannot be decoded.
+Status ForEachFaxBilevelRow(const Page& page, const FaxRowKernels& kernels,
+                            const FaxBilevelRowReceiver& take);
+
 // The decision behind ToFaxBilevel for pages of more than two colours: 1
 // where a pixel is cut at middle grey, 0 where it is diffused; one byte a
 // pixel, row after row. Exposed so that the decision can be checked on test
 // pages.
 std::vector<uchar> CrispPixels(const QImage& image);
+
+// The same with a chosen set of row kernels (FaxRowKernels.h), so that both
+// sets can be checked against each other on a processor that runs both; the
+// functions above use the fastest set the processor has.
+QImage ToFaxBilevel(const QImage& image, const FaxRowKernels& kernels);
+Result<QImage> ToFaxBilevel(const Page& page, const FaxRowKernels& kernels);
+std::vector<uchar> CrispPixels(const QImage& image, const FaxRowKernels& kernels);

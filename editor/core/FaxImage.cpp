@@ -265,16 +265,13 @@ PageShape shapeOf(const Page& page)
     return {page.width(), page.height(), page.parameters().dpiX, page.parameters().dpiY};
 }
 
-// A page kept packed goes through the reduction a band at a time rather than
-// unpacked whole.
+// A page kept packed goes through the reduction and the coder a band at a
+// time rather than unpacked whole.
 Result<QByteArray> encodeAfresh(const Page& page)
 {
     if (!page.readsInBands())
         return G4PageEncoder::encode(page.image());
-    const Result<QImage> bilevel = ToFaxBilevel(page);
-    if (!bilevel.ok())
-        return bilevel.status();
-    return G4PageEncoder::encode(bilevel.value());
+    return G4PageEncoder::encode(page);
 }
 
 // A page still showing the single strip it was read from takes it as it is;

@@ -2,10 +2,13 @@
 
 #include "editor/core/BilevelPacker.h"
 #include "editor/core/FaxBilevel.h"
+#include "editor/core/FaxRowKernels.h"
 #include "editor/core/Group4Rows.h"
+#include "editor/core/Page.h"
 
 #include <QCoreApplication>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -32,4 +35,29 @@ Result<QByteArray> G4PageEncoder::encode(const QImage& page)
         coder.addRow(row.data());
     }
     return coder.finish();
+}
+
+Result<QByteArray> G4PageEncoder::encode(const Page& page)
+{
+    if (page.isNull())
+        return Status::failure(tr("the page is empty."));
+    if (!page.readsInBands()) {
+        const Status decoded = page.decode();
+        if (!decoded.ok())
+            return decoded;
+        return encode(page.image());
+    }
+    std::optional<Group4Rows> coder;
+    const Status reduced =
+        ForEachFaxBilevelRow(page, BestFaxRowKernels(), [&coder, &page](int y, const uchar* row) {
+            // Rows that start over replace what was coded.
+            if (y == 0)
+                coder.emplace(page.width());
+            coder->addRow(row);
+        });
+    if (!reduced.ok())
+        return reduced;
+    if (!coder)
+        return Status::failure(tr("the page is empty."));
+    return coder->finish();
 }

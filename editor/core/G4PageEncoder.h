@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QImage>
 
+class Page;
+
 // Encodes one page image as CCITT Group 4 data (T.6, rows most significant
 // bit first, 1 = black), reduced to black and white by ToFaxBilevel (text
 // cut, pictures and tints halftoned). The result is the raw strip of a one-strip TIFF page, so a
@@ -14,4 +16,7 @@ class G4PageEncoder
 {
 public:
     static Result<QByteArray> encode(const QImage& image);
+    // The same for a page; one kept packed goes from the reduction to the
+    // coder a row at a time, never as a whole image.
+    static Result<QByteArray> encode(const Page& page);
 };

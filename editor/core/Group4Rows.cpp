@@ -10,6 +10,8 @@ namespace {
 using namespace Group4Codes;
 
 constexpr size_t kSpareBytes = 8;
+constexpr int kWordBits = 32;
+constexpr size_t kFirstCapacity = 256;
 // The changing elements of a row end with the width this many times, enough
 // for every look past the last one.
 constexpr int kEndMarks = 4;
@@ -28,7 +30,7 @@ Group4Rows::Group4Rows(int width)
       m_row(m_rowBytes + kSpareBytes, 0), m_above(m_row.size(), 0)
 {
     m_aboveChanges.assign(kEndMarks, width);
-    m_data.reserve(m_rowBytes * 16);
+    grow(std::max(kFirstCapacity, m_rowBytes * 16));
 }
 
 // Where the colour changes along the row (the first change is always to
@@ -55,14 +57,30 @@ void Group4Rows::findChanges(const std::vector<uint8_t>& row, std::vector<int>& 
     changes.insert(changes.end(), kEndMarks, m_width);
 }
 
+// Codes are gathered in a word and leave it four bytes at a time: a page
+// of halftones is hundreds of thousands of codes.
 void Group4Rows::put(uint32_t code, int length)
 {
     m_bits = (m_bits << length) | code;
     m_bitCount += length;
-    while (m_bitCount >= 8) {
-        m_bitCount -= 8;
-        m_data.push_back(static_cast<char>(m_bits >> m_bitCount));
+    if (m_bitCount >= kWordBits) {
+        m_bitCount -= kWordBits;
+        const auto word = static_cast<uint32_t>(m_bits >> m_bitCount);
+        if (m_size + sizeof word > m_capacity)
+            grow(2 * m_capacity);
+        const uint32_t bigEndian = __builtin_bswap32(word);
+        std::memcpy(m_out + m_size, &bigEndian, sizeof bigEndian);
+        m_size += sizeof word;
     }
+}
+
+// The data grows in place where it can (a large block is moved by the
+// system's page tables rather than copied).
+void Group4Rows::grow(size_t capacity)
+{
+    m_data.resize(static_cast<qsizetype>(capacity));
+    m_out = m_data.data();
+    m_capacity = capacity;
 }
 
 void Group4Rows::putRun(int run, bool black)
@@ -152,7 +170,15 @@ QByteArray Group4Rows::finish()
 {
     put(kEndOfLine.bits, kEndOfLine.length);
     put(kEndOfLine.bits, kEndOfLine.length);
-    if (m_bitCount > 0)
-        put(0, 8 - m_bitCount);
-    return QByteArray(m_data.data(), static_cast<qsizetype>(m_data.size()));
+    // Whole bytes: the last one padded with zero bits.
+    const int padding = (8 - m_bitCount % 8) % 8;
+    m_bits <<= padding;
+    m_bitCount += padding;
+    for (; m_bitCount > 0; m_bitCount -= 8) {
+        if (m_size == m_capacity)
+            grow(2 * m_capacity);
+        m_out[m_size++] = static_cast<char>(m_bits >> (m_bitCount - 8));
+    }
+    m_data.truncate(static_cast<qsizetype>(m_size));
+    return std::move(m_data);
 }

@@ -27,6 +27,7 @@ private:
     void codeRow(const std::vector<int>& line, const std::vector<int>& above);
     void put(uint32_t code, int length);
     void putRun(int run, bool black);
+    void grow(size_t capacity);
 
     int m_width;
     size_t m_rowBytes;
@@ -36,7 +37,12 @@ private:
     // Where the colour changes on them, each list ending in the width.
     std::vector<int> m_changes;
     std::vector<int> m_aboveChanges;
-    std::vector<char> m_data;
+    // The coded data: m_size bytes of m_capacity written at m_out.
+    QByteArray m_data;
+    char* m_out = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    // Bits not yet written, the last m_bitCount of m_bits (fewer than 32).
     uint64_t m_bits = 0;
     int m_bitCount = 0;
 };

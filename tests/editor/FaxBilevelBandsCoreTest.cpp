@@ -4,6 +4,8 @@
 // and a packed page must come out as its image does.
 #include "editor/core/DecodedPageCache.h"
 #include "editor/core/FaxBilevel.h"
+#include "editor/core/FaxRowKernels.h"
+#include "editor/core/G4PageEncoder.h"
 #include "editor/core/PackedPixels.h"
 #include "editor/core/Page.h"
 #include "tests/support/MixedFaxPage.h"
@@ -140,7 +142,50 @@ TEST(FaxBilevelBandsTest, TheDecisionIsThePlainOneAtEveryRowAndBorder)
     for (const QSize size : sizes) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         const QImage image = speckled(size, randomStart++);
-        EXPECT_EQ(CrispPixels(image), plainDecision(image));
+        const std::vector<uchar> expected = plainDecision(image);
+        EXPECT_EQ(CrispPixels(image), expected);
+        EXPECT_EQ(CrispPixels(image, PortableFaxRowKernels()), expected);
+    }
+}
+
+// The row kernels are compiled for any processor and once more for faster
+// ones; on a processor that has the faster set both must give the very same
+// pages, so that the portable set stays checked where it is not used.
+TEST(FaxBilevelBandsTest, BothKernelSetsGiveTheSamePages)
+{
+    const QImage mixed = mixedpage::make().image;
+    // Widths on both sides of the vector lengths, so that every loop's
+    // remainder is run; heights past the rows the decision keeps.
+    const QImage pages[] = {
+        mixed,
+        mixed.convertToFormat(QImage::Format_Grayscale8),
+        mixed.copy(100, 200, 333, 257),
+        speckled(QSize(1, 37), 11),
+        speckled(QSize(31, 40), 12),
+        speckled(QSize(33, 17), 13),
+        speckled(QSize(65, 70), 14),
+        speckled(QSize(257, 90), 15),
+        speckled(QSize(300, 41), 16).convertToFormat(QImage::Format_ARGB32),
+    };
+    const auto cache = std::make_shared<DecodedPageCache>(1);
+    const FaxRowKernels& best = BestFaxRowKernels();
+    const FaxRowKernels& portable = PortableFaxRowKernels();
+    for (const QImage& image : pages) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 format %3")
+                         .arg(image.width())
+                         .arg(image.height())
+                         .arg(static_cast<int>(image.format()))
+                         .toStdString());
+        EXPECT_EQ(CrispPixels(image, best), CrispPixels(image, portable));
+        const QImage reduced = ToFaxBilevel(image, portable);
+        ASSERT_FALSE(reduced.isNull());
+        EXPECT_EQ(ToFaxBilevel(image, best), reduced);
+        const Page page = Page::packed(image, PageParameters(), cache);
+        const Result<QImage> fromBest = ToFaxBilevel(page, best);
+        const Result<QImage> fromPortable = ToFaxBilevel(page, portable);
+        ASSERT_TRUE(fromBest.ok() && fromPortable.ok());
+        EXPECT_EQ(fromBest.value(), fromPortable.value());
+        EXPECT_EQ(fromPortable.value(), reduced);
     }
 }
 
@@ -183,7 +228,50 @@ TEST(FaxBilevelBandsTest, DamagedPackedPixelsAreRefusedNotInvented)
     EXPECT_TRUE(whole.readBands(16, [](int, const QImage&) { return true; }).ok());
 }
 
-TEST(FaxBilevelBandsTest, APackedPageIsReducedAsItsImageIs)
+TEST(FaxBilevelBandsTest, FramesThatDoNotMatchTheRowsAreRefused)
+{
+    const QImage image = speckled(QSize(64, 64), 4);
+    QByteArray frame(static_cast<qsizetype>(ZSTD_compressBound(image.sizeInBytes())), 0);
+    const qsizetype half = image.sizeInBytes() / 2;
+    frame.truncate(static_cast<qsizetype>(
+        ZSTD_compress(frame.data(), frame.size(), image.constBits(), half, 1)));
+    const QByteArray twice = frame + frame;
+    struct Case
+    {
+        const char* name;
+        QByteArray data;
+        std::vector<qsizetype> frameEnds;
+    };
+    const Case cases[] = {
+        {"both halves", twice, {frame.size(), twice.size()}},
+        {"a half missing", frame, {frame.size()}},
+        {"a frame past the data", twice, {frame.size(), twice.size() + 8}},
+        {"frames out of order", twice, {twice.size(), frame.size()}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const PackedPixels pixels(image, test.data, test.frameEnds, 32);
+        const bool sound = test.frameEnds.size() == 2 && test.frameEnds[1] == twice.size() &&
+                           test.frameEnds[0] == frame.size();
+        for (const int rows : {16, 32, 48}) {
+            const Status read = pixels.readBands(rows, [](int, const QImage&) { return true; });
+            EXPECT_EQ(read.ok(), sound) << rows;
+        }
+        const Result<QImage> decoded = pixels.decode();
+        EXPECT_EQ(decoded.ok(), sound);
+        if (sound) {
+            // The two frames hold the first half of the page twice.
+            EXPECT_EQ(decoded.value().copy(0, 32, 64, 32), image.copy(0, 0, 64, 32));
+        }
+    }
+}
+
+namespace {
+
+// Pages of every kind the banded reduction meets, among them pages whose
+// bands each have two colours and so are only found to need the reduction
+// (or not) at the end.
+std::vector<QImage> pagesOfEveryKind()
 {
     const QImage mixed = mixedpage::make().image;
     QImage twoColours(90, 120, QImage::Format_RGB32);
@@ -195,11 +283,17 @@ TEST(FaxBilevelBandsTest, APackedPageIsReducedAsItsImageIs)
     QPainter(&threeInBands).fillRect(0, 100, 90, 20, QColor(200, 0, 0));
     QImage translucent = speckled(QSize(70, 70), 5).convertToFormat(QImage::Format_ARGB32);
     translucent.setPixel(3, 3, qRgba(0, 0, 0, 90));
-    const QImage pages[] = {mixed,       mixed.convertToFormat(QImage::Format_Grayscale8),
-                            twoColours,  threeInBands,
-                            translucent, speckled(QSize(5, 3), 9)};
+    return {mixed,       mixed.convertToFormat(QImage::Format_Grayscale8),
+            twoColours,  threeInBands,
+            translucent, speckled(QSize(5, 3), 9)};
+}
+
+} // namespace
+
+TEST(FaxBilevelBandsTest, APackedPageIsReducedAsItsImageIs)
+{
     const auto cache = std::make_shared<DecodedPageCache>(1);
-    for (const QImage& image : pages) {
+    for (const QImage& image : pagesOfEveryKind()) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(image.width()).arg(image.height()).toStdString());
         const Page page = Page::packed(image, PageParameters(), cache);
         ASSERT_TRUE(page.readsInBands());
@@ -208,5 +302,20 @@ TEST(FaxBilevelBandsTest, APackedPageIsReducedAsItsImageIs)
         const QImage expected = ToFaxBilevel(image);
         EXPECT_EQ(reduced.value().convertToFormat(QImage::Format_RGB32),
                   expected.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+// A packed page goes from the reduction to the coder a row at a time; a page
+// that turns out to have two colours starts over from its first row.
+TEST(FaxBilevelBandsTest, APackedPageIsCodedAsItsReducedImageIs)
+{
+    const auto cache = std::make_shared<DecodedPageCache>(1);
+    for (const QImage& image : pagesOfEveryKind()) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(image.width()).arg(image.height()).toStdString());
+        const Result<QByteArray> streamed =
+            G4PageEncoder::encode(Page::packed(image, PageParameters(), cache));
+        const Result<QByteArray> whole = G4PageEncoder::encode(ToFaxBilevel(image));
+        ASSERT_TRUE(streamed.ok() && whole.ok());
+        EXPECT_EQ(streamed.value(), whole.value());
     }
 }
