@@ -398,15 +398,16 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // Stand-ins for xdg-open and xdg-email on PATH: they record their arguments
-// and end with the status the test asks for.
+// (the record appears whole, under its name only once written) and end with
+// the status the test asks for.
 void installDesktopTool(const QString& folder, const QString& name, int exitCode)
 {
     const QString path = folder + "/" + name;
-    testfiles::write(path,
-                     QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.args\"\nexit %2\n")
-                         .arg(path)
-                         .arg(exitCode)
-                         .toUtf8());
+    testfiles::write(path, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.args.part\"\n"
+                                          "mv \"%1.args.part\" \"%1.args\"\nexit %2\n")
+                               .arg(path)
+                               .arg(exitCode)
+                               .toUtf8());
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 }
 
@@ -427,10 +428,13 @@ protected:
     }
 
     QString bin() const { return folder.filePath("bin"); }
+    // The program may hand over to a tool it does not wait for (xdg-open):
+    // the record is waited for.
     QStringList argumentsOf(const QString& tool) const
     {
-        return QString::fromLocal8Bit(testfiles::read(bin() + "/" + tool + ".args"))
-            .split('\n', Qt::SkipEmptyParts);
+        const QString record = bin() + "/" + tool + ".args";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 30000)) << "no record";
+        return QString::fromLocal8Bit(testfiles::read(record)).split('\n', Qt::SkipEmptyParts);
     }
 };
 
