@@ -7,10 +7,6 @@
 // strips at every 0xff 0x00 0xff triple (or one strip without one).
 #include "editor/core/EncodedStrips.h"
 #include "editor/core/Group4Decoder.h"
-#include "editor/core/Group4Layout.h"
-#include "editor/core/MemoryTiff.h"
-#include "editor/core/TiffHandle.h"
-#include "editor/core/TiffMessageCapture.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QImage>
@@ -74,31 +70,6 @@ QImage strictly(const Layout& layout)
     return image;
 }
 
-// The library's pixels, or a null image when it reports anything at all.
-QImage byTheLibrary(const Layout& layout)
-{
-    TiffMessageCapture capture;
-    MemoryTiff file;
-    {
-        const TiffHandle writer(file.open("w", capture));
-        if (!writer ||
-            !SetGroup4Layout(writer.get(), static_cast<uint32_t>(layout.width),
-                             static_cast<uint32_t>(layout.rows),
-                             static_cast<uint32_t>(layout.rowsPerStrip)) ||
-            !WriteRawStrips(writer.get(), layout.strips) || TIFFWriteDirectory(writer.get()) != 1)
-            return {};
-    }
-    QImage image = blank(layout);
-    const TiffHandle reader(file.open("r", capture));
-    for (int y = 0; reader && y < layout.rows; ++y) {
-        if (TIFFReadScanline(reader.get(), image.scanLine(y), static_cast<uint32_t>(y)) < 0)
-            return {};
-    }
-    if (!reader || capture.hasErrors() || !capture.warnings().isEmpty())
-        return {};
-    return image;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -117,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(kept.isCodedCleanly() == !strict.isNull(), "the check agrees with decoding");
     if (strict.isNull())
         return 0;
-    fuzz::check(byTheLibrary(layout) == strict, "accepted data decodes the same in the library",
+    bool warned = true;
+    const Result<QImage> byTheLibrary = kept.decodeTolerantly(&warned);
+    fuzz::check(byTheLibrary.ok() && !warned && byTheLibrary.value() == strict,
+                "accepted data decodes the same in the library",
                 QStringLiteral("%1 by %2 pixels").arg(layout.width).arg(layout.rows));
     return 0;
 }

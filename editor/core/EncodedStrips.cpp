@@ -1,6 +1,5 @@
 #include "editor/core/EncodedStrips.h"
 
-#include "editor/core/Group4Decoder.h"
 #include "editor/core/Group4Layout.h"
 #include "editor/core/MemoryTiff.h"
 #include "editor/core/TiffHandle.h"
@@ -63,19 +62,20 @@ qint64 EncodedStrips::byteCount() const
     return bytes;
 }
 
-int EncodedStrips::rowsOfStrip(size_t strip) const
+bool EncodedStrips::decodeStrips(const Group4Decoder::RowReceiver& take) const
 {
-    return std::min(m_rowsPerStrip, m_height - static_cast<int>(strip) * m_rowsPerStrip);
+    Group4Decoder decoder(m_width);
+    for (size_t s = 0; s < m_strips.size(); ++s) {
+        const int rows = std::min(m_rowsPerStrip, m_height - static_cast<int>(s) * m_rowsPerStrip);
+        if (!decoder.decode(m_strips[s], rows, take))
+            return false;
+    }
+    return true;
 }
 
 bool EncodedStrips::isCodedCleanly() const
 {
-    Group4Decoder decoder(m_width);
-    for (size_t s = 0; s < m_strips.size(); ++s) {
-        if (!decoder.decode(m_strips[s], rowsOfStrip(s)))
-            return false;
-    }
-    return true;
+    return decodeStrips({});
 }
 
 QImage EncodedStrips::decodeStrictly() const
@@ -83,16 +83,11 @@ QImage EncodedStrips::decodeStrictly() const
     QImage image = blankPage(m_width, m_height);
     if (image.isNull())
         return image;
-    Group4Decoder decoder(m_width);
     int row = 0;
-    const auto fill = [&](const int* changes, int count) {
+    const bool decoded = decodeStrips([&](const int* changes, int count) {
         FillRowFromChanges(image.scanLine(row++), m_width, changes, count);
-    };
-    for (size_t s = 0; s < m_strips.size(); ++s) {
-        if (!decoder.decode(m_strips[s], rowsOfStrip(s), fill))
-            return {};
-    }
-    return image;
+    });
+    return decoded ? image : QImage();
 }
 
 Result<QImage> EncodedStrips::decode(bool* warned) const

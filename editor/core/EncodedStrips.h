@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Status.h"
+#include "editor/core/Group4Decoder.h"
 #include "editor/core/PageSource.h"
 
 #include <QByteArray>
@@ -33,14 +34,18 @@ public:
     // Whether every strip holds its rows coded exactly as the standard lays
     // them down (Group4Decoder), checked without writing pixels.
     bool isCodedCleanly() const override;
+    // The pixels through the general TIFF codec alone, which makes up for
+    // flaws and says so through warned: what decode() falls back on for data
+    // the strict decoder refuses.
+    Result<QImage> decodeTolerantly(bool* warned) const;
 
 private:
-    int rowsOfStrip(size_t strip) const;
+    // Every strip through the strict decoder, rows handed to take if given;
+    // false when it refuses the data.
+    bool decodeStrips(const Group4Decoder::RowReceiver& take) const;
     // The pixels through the strict decoder; a null image when it refuses
     // the data (or there is no memory for it).
     QImage decodeStrictly() const;
-    // The pixels through the general TIFF codec, which makes up for flaws.
-    Result<QImage> decodeTolerantly(bool* warned) const;
 
     int m_width;
     int m_height;
