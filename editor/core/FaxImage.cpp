@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <unistd.h>
@@ -258,6 +259,39 @@ struct PageStrips
     std::vector<QByteArray> strips;
     uint32_t rowsPerStrip = 0;
     PageShape shape;
+    // Whether the strips were coded here rather than kept from the page.
+    bool coded = false;
+};
+
+// The memory of pages' data already written, for the next pages' coding:
+// a page of halftones codes to several hundred kilobytes, and memory taken
+// afresh from the system for every page costs more than coding a tenth of
+// it. Shared by the threads that code pages.
+class SpareMemory
+{
+public:
+    QByteArray take()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (m_spares.empty())
+            return {};
+        QByteArray spare = std::move(m_spares.back());
+        m_spares.pop_back();
+        return spare;
+    }
+
+    void give(PageStrips&& written)
+    {
+        if (!written.coded)
+            return;
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (QByteArray& strip : written.strips)
+            m_spares.push_back(std::move(strip));
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<QByteArray> m_spares;
 };
 
 PageShape shapeOf(const Page& page)
@@ -267,11 +301,11 @@ PageShape shapeOf(const Page& page)
 
 // A page kept packed goes through the reduction and the coder a band at a
 // time rather than unpacked whole.
-Result<QByteArray> encodeAfresh(const Page& page)
+Result<QByteArray> encodeAfresh(const Page& page, QByteArray room)
 {
     if (!page.readsInBands())
-        return G4PageEncoder::encode(page.image());
-    return G4PageEncoder::encode(page);
+        return G4PageEncoder::encode(page.image(), std::move(room));
+    return G4PageEncoder::encode(page, std::move(room));
 }
 
 // A page still showing the single strip it was read from takes it as it is;
@@ -281,7 +315,7 @@ Result<QByteArray> encodeAfresh(const Page& page)
 // strips is encoded afresh too: fax servers want each page as one strip and
 // reformat (or refuse) anything else. Any other page is encoded into one
 // strip.
-Result<PageStrips> stripsOf(const Page& page)
+Result<PageStrips> stripsOf(const Page& page, SpareMemory& spare)
 {
     if (const EncodedStrips* stored = page.encodedStrips()) {
         const Status decodable = page.decode();
@@ -291,11 +325,11 @@ Result<PageStrips> stripsOf(const Page& page)
             return PageStrips{stored->strips(), static_cast<uint32_t>(stored->rowsPerStrip()),
                               shapeOf(page)};
     }
-    Result<QByteArray> encoded = encodeAfresh(page);
+    Result<QByteArray> encoded = encodeAfresh(page, spare.take());
     if (!encoded.ok())
         return encoded.status();
     return PageStrips{
-        {std::move(encoded).value()}, static_cast<uint32_t>(page.height()), shapeOf(page)};
+        {std::move(encoded).value()}, static_cast<uint32_t>(page.height()), shapeOf(page), true};
 }
 
 // Gets the Group 4 data of the pages from first on (at most count of them),
@@ -305,14 +339,15 @@ Result<PageStrips> stripsOf(const Page& page)
 // thread works on it.
 std::vector<std::optional<Result<PageStrips>>> encodePages(const std::vector<Page>& pages,
                                                            size_t first, size_t count,
-                                                           const FaxImageOptions& options)
+                                                           const FaxImageOptions& options,
+                                                           SpareMemory& spare)
 {
     std::vector<std::optional<Result<PageStrips>>> encoded(count);
-    ForEachOnAllCores(count, [&pages, &encoded, first, &options](size_t k) {
+    ForEachOnAllCores(count, [&pages, &encoded, first, &options, &spare](size_t k) {
         try {
             Page page = pages[first + k];
             applyToPage(page, options);
-            encoded[k] = stripsOf(page);
+            encoded[k] = stripsOf(page, spare);
         } catch (const std::bad_alloc&) {
             encoded[k] = Result<PageStrips>(Status::failure(
                 QStringLiteral("Not enough memory to encode page %1.").arg(first + k + 1)));
@@ -368,12 +403,13 @@ Status writeAllPages(const std::vector<Page>& pages, const QString& temporary, c
     const auto count = static_cast<uint16_t>(pages.size());
     const size_t batch =
         kPagesPerCoreInBatch * static_cast<size_t>(qMax(1, QThread::idealThreadCount()));
+    SpareMemory spare;
     for (size_t first = 0; first < pages.size(); first += batch) {
-        const std::vector<std::optional<Result<PageStrips>>> encoded =
-            encodePages(pages, first, qMin(batch, pages.size() - first), options);
+        std::vector<std::optional<Result<PageStrips>>> encoded =
+            encodePages(pages, first, qMin(batch, pages.size() - first), options, spare);
         for (size_t k = 0; k < encoded.size(); ++k) {
             const size_t i = first + k;
-            const Result<PageStrips>& strip = *encoded[k];
+            Result<PageStrips>& strip = *encoded[k];
             if (!strip.ok()) {
                 return Status::failure(
                     failureText(path, tr("page %1: %2").arg(i + 1).arg(strip.status().text())));
@@ -384,6 +420,7 @@ Status writeAllPages(const std::vector<Page>& pages, const QString& temporary, c
                                                   : tr("page %1 could not be written.").arg(i + 1);
                 return Status::failure(failureText(path, withLibraryDetail(reason, capture)));
             }
+            spare.give(std::move(strip).value());
         }
     }
     errno = 0;

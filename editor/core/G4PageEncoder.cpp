@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,7 +21,7 @@ QString tr(const char* text)
 
 } // namespace
 
-Result<QByteArray> G4PageEncoder::encode(const QImage& page)
+Result<QByteArray> G4PageEncoder::encode(const QImage& page, QByteArray room)
 {
     if (page.isNull())
         return Status::failure(tr("the page is empty."));
@@ -29,7 +30,7 @@ Result<QByteArray> G4PageEncoder::encode(const QImage& page)
         return Status::failure(tr("the page could not be encoded (%1).").arg(tr("out of memory")));
     const BilevelPacker packer(image, BilevelPacker::TwoColours::MapDarkerToBlack);
     std::vector<uchar> row(static_cast<size_t>(packer.packedBytesPerRow()));
-    Group4Rows coder(packer.width());
+    Group4Rows coder(packer.width(), std::move(room));
     for (int y = 0; y < packer.height(); ++y) {
         packer.packRow(y, row.data());
         coder.addRow(row.data());
@@ -37,7 +38,7 @@ Result<QByteArray> G4PageEncoder::encode(const QImage& page)
     return coder.finish();
 }
 
-Result<QByteArray> G4PageEncoder::encode(const Page& page)
+Result<QByteArray> G4PageEncoder::encode(const Page& page, QByteArray room)
 {
     if (page.isNull())
         return Status::failure(tr("the page is empty."));
@@ -45,14 +46,14 @@ Result<QByteArray> G4PageEncoder::encode(const Page& page)
         const Status decoded = page.decode();
         if (!decoded.ok())
             return decoded;
-        return encode(page.image());
+        return encode(page.image(), std::move(room));
     }
     std::optional<Group4Rows> coder;
     const Status reduced =
-        ForEachFaxBilevelRow(page, BestFaxRowKernels(), [&coder, &page](int y, const uchar* row) {
+        ForEachFaxBilevelRow(page, BestFaxRowKernels(), [&](int y, const uchar* row) {
             // Rows that start over replace what was coded.
             if (y == 0)
-                coder.emplace(page.width());
+                coder.emplace(page.width(), std::move(room));
             coder->addRow(row);
         });
     if (!reduced.ok())

@@ -15,8 +15,12 @@ class Page;
 class G4PageEncoder
 {
 public:
-    static Result<QByteArray> encode(const QImage& image);
+    // The data is written into room's memory when it has any (its bytes are
+    // dropped): the data of a page already written out, say, whose memory
+    // is then used again rather than taken afresh from the system, page
+    // after page.
+    static Result<QByteArray> encode(const QImage& image, QByteArray room = {});
     // The same for a page; one kept packed goes from the reduction to the
     // coder a row at a time, never as a whole image.
-    static Result<QByteArray> encode(const Page& page);
+    static Result<QByteArray> encode(const Page& page, QByteArray room = {});
 };

@@ -15,7 +15,9 @@
 class Group4Rows
 {
 public:
-    explicit Group4Rows(int width);
+    // The data is written into room's memory, if it has enough (its bytes
+    // are dropped).
+    explicit Group4Rows(int width, QByteArray room = {});
 
     // Codes the next row: (width + 7) / 8 bytes, bits past the width white.
     void addRow(const uint8_t* row);
@@ -25,9 +27,21 @@ public:
 private:
     void findChanges(const std::vector<uint8_t>& row, std::vector<int>& changes) const;
     void codeRow(const std::vector<int>& line, const std::vector<int>& above);
-    void put(uint32_t code, int length);
-    void putRun(int run, bool black);
+    // Where the codes go: m_capacity bytes at out, size of them written,
+    // and the last count bits of bits not yet written (fewer than 32).
+    struct BitSink
+    {
+        char* out = nullptr;
+        size_t size = 0;
+        uint64_t bits = 0;
+        int count = 0;
+
+        void put(uint32_t code, int length);
+        void putRun(int run, bool black);
+    };
+
     void grow(size_t capacity);
+    void makeRoom(size_t lineChanges, size_t aboveChanges);
 
     int m_width;
     size_t m_rowBytes;
@@ -37,12 +51,8 @@ private:
     // Where the colour changes on them, each list ending in the width.
     std::vector<int> m_changes;
     std::vector<int> m_aboveChanges;
-    // The coded data: m_size bytes of m_capacity written at m_out.
+    // The coded data.
     QByteArray m_data;
-    char* m_out = nullptr;
-    size_t m_size = 0;
     size_t m_capacity = 0;
-    // Bits not yet written, the last m_bitCount of m_bits (fewer than 32).
-    uint64_t m_bits = 0;
-    int m_bitCount = 0;
+    BitSink m_sink;
 };

@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,6 +121,9 @@ TEST(Group4RowsTest, CodesEveryKindOfRowAsTheLibraryDoesAndDecodesToThePage)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("page.tif"));
     unsigned randomStart = 11;
+    // The memory of the data coded before, as the fax image hands it on
+    // from page to page: larger or smaller than needed, and full of bytes.
+    QByteArray previous(1 << 20, '\xff');
     for (const PageKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         const QImage page = makePage(kind, randomStart++);
@@ -127,5 +131,9 @@ TEST(Group4RowsTest, CodesEveryKindOfRowAsTheLibraryDoesAndDecodesToThePage)
         ASSERT_TRUE(ours.ok()) << ours.status().text().toStdString();
         EXPECT_EQ(ours.value(), libraryData(page, path));
         EXPECT_EQ(decoded(ours.value(), page.size(), path), page);
+        Result<QByteArray> inRoom = G4PageEncoder::encode(page, std::move(previous));
+        ASSERT_TRUE(inRoom.ok());
+        EXPECT_EQ(inRoom.value(), ours.value());
+        previous = std::move(inRoom).value();
     }
 }
