@@ -29,16 +29,23 @@ Group4Rows::Group4Rows(int width, QByteArray room)
     : m_width(width), m_rowBytes((static_cast<size_t>(width) + 7) / 8),
       m_row(m_rowBytes + kSpareBytes, 0), m_above(m_row.size(), 0), m_data(std::move(room))
 {
-    m_aboveChanges.assign(kEndMarks, width);
+    // A change at every pixel at most, and the end marks.
+    const size_t mostChanges = static_cast<size_t>(std::max(width, 0)) + kEndMarks;
+    m_changes.resize(mostChanges);
+    m_aboveChanges.resize(mostChanges);
+    m_aboveCount = static_cast<size_t>(std::fill_n(m_aboveChanges.data(), kEndMarks, width) -
+                                       m_aboveChanges.data());
     grow(std::max({kFirstCapacity, m_rowBytes * 16, static_cast<size_t>(m_data.capacity())}));
 }
 
 // Where the colour changes along the row (the first change is always to
 // black: the row starts after an imaginary white pixel), found 64 pixels at
-// a time: the usual row is long runs of white with a few changes.
-void Group4Rows::findChanges(const std::vector<uint8_t>& row, std::vector<int>& changes) const
+// a time: the usual row is long runs of white with a few changes. Returns
+// how many there are, end marks included; changes holds room for a change
+// at every pixel and the marks.
+size_t Group4Rows::findChanges(const std::vector<uint8_t>& row, std::vector<int>& changes) const
 {
-    changes.clear();
+    int* out = changes.data();
     const size_t words = (m_rowBytes + 7) / 8;
     uint64_t previous = 0;
     for (size_t k = 0; k < words; ++k) {
@@ -50,11 +57,12 @@ void Group4Rows::findChanges(const std::vector<uint8_t>& row, std::vector<int>& 
             const int lead = __builtin_clzll(turns);
             if (base + lead >= m_width)
                 break;
-            changes.push_back(base + lead);
+            *out++ = base + lead;
             turns &= ~(uint64_t(1) << (63 - lead));
         }
     }
-    changes.insert(changes.end(), kEndMarks, m_width);
+    out = std::fill_n(out, kEndMarks, m_width);
+    return static_cast<size_t>(out - changes.data());
 }
 
 // Codes are gathered in a word and leave it four bytes at a time: a page
@@ -124,7 +132,7 @@ void Group4Rows::addRow(const uint8_t* row)
     if (std::equal(m_row.begin(), m_row.end(), m_above.begin())) {
         // Every change right below the one above: vertical mode 0 (a single
         // 1 bit) for each, and once more for the end of the row.
-        int ones = static_cast<int>(m_aboveChanges.size()) - kEndMarks + 1;
+        int ones = static_cast<int>(m_aboveCount) - kEndMarks + 1;
         makeRoom(0, static_cast<size_t>(ones));
         constexpr int kChunk = 16;
         for (; ones >= kChunk; ones -= kChunk)
@@ -132,11 +140,12 @@ void Group4Rows::addRow(const uint8_t* row)
         m_sink.put((1u << ones) - 1, ones);
         return;
     }
-    findChanges(m_row, m_changes);
-    makeRoom(m_changes.size(), m_aboveChanges.size());
-    codeRow(m_changes, m_aboveChanges);
+    const size_t count = findChanges(m_row, m_changes);
+    makeRoom(count, m_aboveCount);
+    codeRow(m_changes.data(), m_aboveChanges.data());
     std::swap(m_row, m_above);
     std::swap(m_changes, m_aboveChanges);
+    m_aboveCount = count;
 }
 
 // Two-dimensional coding of a row from the changes on it and on the row
@@ -149,7 +158,7 @@ void Group4Rows::addRow(const uint8_t* row)
 // worked out and the right one picked, rather than branched to. Only a
 // horizontal mode with a run of 64 pixels or more, rare within halftones and
 // usual between words, takes a branch of its own.
-void Group4Rows::codeRow(const std::vector<int>& line, const std::vector<int>& above)
+void Group4Rows::codeRow(const int* line, const int* above)
 {
     // A copy of the sink the compiler can keep in registers: stores of the
     // codes could otherwise change a member, for all it knows.

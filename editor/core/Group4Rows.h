@@ -25,8 +25,8 @@ public:
     QByteArray finish();
 
 private:
-    void findChanges(const std::vector<uint8_t>& row, std::vector<int>& changes) const;
-    void codeRow(const std::vector<int>& line, const std::vector<int>& above);
+    size_t findChanges(const std::vector<uint8_t>& row, std::vector<int>& changes) const;
+    void codeRow(const int* line, const int* above);
     // Where the codes go: m_capacity bytes at out, size of them written,
     // and the last count bits of bits not yet written (fewer than 32).
     struct BitSink
@@ -48,9 +48,11 @@ private:
     // This row and the one above, with eight spare bytes for whole-word reads.
     std::vector<uint8_t> m_row;
     std::vector<uint8_t> m_above;
-    // Where the colour changes on them, each list ending in the width.
+    // Where the colour changes on them, each list ending in the width, and
+    // how many changes the row above has.
     std::vector<int> m_changes;
     std::vector<int> m_aboveChanges;
+    size_t m_aboveCount = 0;
     // The coded data.
     QByteArray m_data;
     size_t m_capacity = 0;
