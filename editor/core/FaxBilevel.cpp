@@ -468,8 +468,8 @@ class Diffusion
 {
 public:
     Diffusion(const FaxRowKernels& kernels, int width)
-        : m_kernels(kernels), m_width(width), m_current(static_cast<size_t>(width) + 2, 0),
-          m_next(m_current.size(), 0), m_black(static_cast<size_t>(width))
+        : m_kernels(kernels), m_width(width), m_current(static_cast<size_t>(width) + 2),
+          m_next(static_cast<size_t>(width) + 2), m_black(static_cast<size_t>(width))
     {
     }
 
@@ -479,35 +479,100 @@ public:
         // Paper white with no error carried into it stays white and carries
         // none on, so rows of paper and print need no diffusion at all.
         const bool pending = m_kernels.threshold(grey, crisp, kMiddleGrey, m_black.data(), m_width);
-        if (pending || !m_currentClean) {
-            // The row below is written whole, so it needs no clearing.
-            const bool carries = y % 2 == 0 ? diffuse<1>(grey, crisp) : diffuse<-1>(grey, crisp);
+        if (pending || !m_current.isClean()) {
+            clear(m_next);
+            const Span active = activeSpan(grey, crisp);
+            if (!active.isEmpty()) {
+                if (y % 2 == 0)
+                    diffuse<1>(grey, crisp, active);
+                else
+                    diffuse<-1>(grey, crisp, active);
+            }
             std::swap(m_current, m_next);
-            m_currentClean = !carries;
         }
         m_kernels.pack(m_black.data(), out, m_width);
     }
 
 private:
-    // Returns whether any error was passed on. The error on its way along
-    // the row and the sums for the pixels below the last two are kept in
-    // registers rather than added up in memory: the chain from one pixel to
-    // the next is what bounds the speed here. A crisp pixel neither takes nor
-    // passes on error, which is the same as passing on an error of 0.
-    template <int Step> bool diffuse(const uchar* grey, const uchar* crisp)
+    // Pixels first to last of a row, or none.
+    struct Span
+    {
+        int first = 0;
+        int last = -1;
+        bool isEmpty() const { return last < first; }
+    };
+
+    // The errors for a row, with one spare pixel on each side (-1 and width),
+    // and where any of them may be other than 0.
+    struct ErrorRow
+    {
+        std::vector<int> errors;
+        Span written;
+
+        explicit ErrorRow(size_t length) : errors(length, 0) {}
+        bool isClean() const { return written.isEmpty(); }
+    };
+
+    void clear(ErrorRow& row)
+    {
+        if (!row.written.isEmpty())
+            std::fill(row.errors.begin() + 1 + row.written.first,
+                      row.errors.begin() + 2 + row.written.last, 0);
+        row.written = Span();
+    }
+
+    // The pixels that take part in the diffusion: outside them every pixel
+    // is crisp, or paper white with no error coming down to it, and gives
+    // what the threshold gave with no error passed on. Rows of tints and
+    // pictures that stop short of the page's edges are diffused only as far
+    // as they reach.
+    Span activeSpan(const uchar* grey, const uchar* crisp) const
+    {
+        const int width = m_width;
+        const auto active = [grey, crisp](int x) { return crisp[x] == 0 && grey[x] != kMaxByte; };
+        Span span;
+        int first = 0;
+        while (first < width && !active(first))
+            ++first;
+        if (first < width) {
+            int last = width - 1;
+            while (!active(last))
+                --last;
+            span = Span{first, last};
+        }
+        // Error from the row above; its spare places lie outside the row.
+        const Span above{std::max(m_current.written.first, 0),
+                         std::min(m_current.written.last, width - 1)};
+        if (above.isEmpty())
+            return span;
+        if (span.isEmpty())
+            return above;
+        return Span{std::min(span.first, above.first), std::max(span.last, above.last)};
+    }
+
+    // The error on its way along the row and the sums for the pixels below
+    // the last two are kept in registers rather than added up in memory: the
+    // chain from one pixel to the next is what bounds the speed here. A
+    // crisp pixel neither takes nor passes on error, which is the same as
+    // passing on an error of 0. Past the active pixels the error carried
+    // along dies away within a few pixels, and the diffusion stops there.
+    template <int Step> void diffuse(const uchar* grey, const uchar* crisp, Span active)
     {
         // A local bound: stores of bytes could alias a member.
         const int width = m_width;
-        // Error rows have one spare pixel on each side.
-        const int* current = m_current.data() + 1;
-        int* next = m_next.data() + 1;
+        const int* current = m_current.errors.data() + 1;
+        int* next = m_next.errors.data() + 1;
         uchar* black = m_black.data();
         int errors = 0;
         int ahead = 0;      // for the pixel ahead in this row
         int below = 0;      // gathered for the pixel below this one
         int belowAhead = 0; // gathered for the pixel below the one ahead
         const int start = Step > 0 ? 0 : width - 1;
-        for (int i = 0; i < width; ++i) {
+        const auto at = [start](int i) { return start + Step * i; };
+        const int first = Step > 0 ? active.first : width - 1 - active.last;
+        const int last = Step > 0 ? active.last : width - 1 - active.first;
+        int i = first;
+        for (; i <= last || (i < width && ahead != 0); ++i) {
             const int x = start + Step * i;
             const bool cut = crisp[x] != 0;
             const int value = grey[x];
@@ -527,17 +592,27 @@ private:
             belowAhead = error * kBelowAheadWeight;
             errors |= error;
         }
-        next[start + Step * (width - 1)] = below;
-        next[start + Step * width] = belowAhead;
-        return errors != 0;
+        next[at(i - 1)] = below;
+        next[at(i)] = belowAhead;
+        m_next.written = Span();
+        if (errors != 0) {
+            // Only where errors landed: the places written but left 0 would
+            // otherwise widen the next row's span, and the one after it,
+            // until every row spanned the page.
+            int from = std::min(at(first - 1), at(i));
+            int to = std::max(at(first - 1), at(i));
+            while (from <= to && next[from] == 0)
+                ++from;
+            while (to >= from && next[to] == 0)
+                --to;
+            m_next.written = Span{from, to};
+        }
     }
 
     const FaxRowKernels& m_kernels;
     int m_width;
-    std::vector<int> m_current;
-    std::vector<int> m_next;
-    // Whether the error row of this row holds nothing but zeros.
-    bool m_currentClean = true;
+    ErrorRow m_current;
+    ErrorRow m_next;
     Row m_black;
 };
 

@@ -17,6 +17,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -107,6 +108,56 @@ std::vector<uchar> plainDecision(const QImage& image)
     return crisp;
 }
 
+// Serpentine Floyd and Steinberg as first written, over whole rows with
+// whole error rows: crisp pixels cut at middle grey, taking and passing on
+// no error; errors in sixteenths, each pixel's share rounded towards zero.
+// 1 is black.
+std::vector<uchar> plainDiffusion(const QImage& image, const std::vector<uchar>& crisp)
+{
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<uchar> black(static_cast<size_t>(w * h));
+    // One spare place on each side.
+    std::vector<int> above(static_cast<size_t>(w + 2), 0);
+    std::vector<int> below(above.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        std::fill(below.begin(), below.end(), 0);
+        const int step = y % 2 == 0 ? 1 : -1;
+        int ahead = 0;
+        for (int i = 0; i < w; ++i) {
+            const int x = step > 0 ? i : w - 1 - i;
+            const size_t at = static_cast<size_t>(y * w + x);
+            const QRgb pixel = image.pixel(x, y);
+            const int value = (qRed(pixel) * 77 + qGreen(pixel) * 150 + qBlue(pixel) * 29) >> 8;
+            if (crisp[at] != 0) {
+                black[at] = value < 128 ? 1 : 0;
+                ahead = 0;
+                continue;
+            }
+            const int share = (above[static_cast<size_t>(x + 1)] + ahead) / 16;
+            const bool isBlack = value + share < 128;
+            black[at] = isBlack ? 1 : 0;
+            const int error = share + (isBlack ? value : value - 255);
+            ahead = 7 * error;
+            below[static_cast<size_t>(x + 1 - step)] += 3 * error;
+            below[static_cast<size_t>(x + 1)] += 5 * error;
+            below[static_cast<size_t>(x + 1 + step)] += error;
+        }
+        std::swap(above, below);
+    }
+    return black;
+}
+
+// The pixels of a page reduced to black and white, 1 black.
+std::vector<uchar> blackOf(const QImage& reduced)
+{
+    std::vector<uchar> black;
+    for (int y = 0; y < reduced.height(); ++y)
+        for (int x = 0; x < reduced.width(); ++x)
+            black.push_back(static_cast<uchar>(reduced.pixelIndex(x, y)));
+    return black;
+}
+
 QImage fromBands(const Page& page, int rows, Status& status)
 {
     QImage whole;
@@ -145,6 +196,55 @@ TEST(FaxBilevelBandsTest, TheDecisionIsThePlainOneAtEveryRowAndBorder)
         const std::vector<uchar> expected = plainDecision(image);
         EXPECT_EQ(CrispPixels(image), expected);
         EXPECT_EQ(CrispPixels(image, PortableFaxRowKernels()), expected);
+    }
+}
+
+// Only the pixels a row's tints and pictures reach, and those the error
+// coming down to it reaches, are diffused: wherever that stops, and however
+// far the error runs on into paper white, the pixels must be the ones the
+// whole rows give.
+TEST(FaxBilevelBandsTest, TheDiffusionIsThePlainOneWhereverItStops)
+{
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        QRect tint;
+        int level;
+    };
+    const Case cases[] = {
+        {"tint short of both edges", {60, 40}, {20, 5, 15, 20}, 200},
+        {"light tint, long runs of error", {90, 30}, {10, 3, 40, 10}, 250},
+        {"paper white but one level", {70, 30}, {30, 0, 10, 30}, 254},
+        {"dark tint", {50, 50}, {5, 5, 20, 20}, 30},
+        {"tint at the left edge", {40, 30}, {0, 0, 9, 30}, 128},
+        {"tint at the right edge", {40, 30}, {31, 0, 9, 30}, 128},
+        {"one grey pixel", {30, 30}, {14, 14, 1, 1}, 100},
+        {"one pixel wide", {1, 40}, {0, 10, 1, 20}, 180},
+    };
+    std::vector<QImage> pages;
+    for (const Case& sample : cases) {
+        QImage image(sample.size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.fillRect(sample.tint, QColor(sample.level, sample.level, sample.level));
+        // A speck of print, so that the page has more than two colours and
+        // is reduced rather than mapped.
+        painter.fillRect(sample.size.width() / 2, sample.size.height() - 2,
+                         std::min(2, sample.size.width()), 2, Qt::black);
+        painter.end();
+        pages.push_back(image);
+    }
+    // Print, tints and a ramp at random places, and the mixed test page.
+    pages.push_back(speckled(QSize(61, 47), 21));
+    pages.push_back(speckled(QSize(257, 90), 22));
+    pages.push_back(mixedpage::make().image.copy(0, 0, 600, 400));
+    for (size_t k = 0; k < pages.size(); ++k) {
+        SCOPED_TRACE(k < std::size(cases) ? cases[k].name : "speckled or mixed");
+        const QImage& image = pages[k];
+        const QImage reduced = ToFaxBilevel(image);
+        ASSERT_EQ(reduced.size(), image.size());
+        EXPECT_EQ(blackOf(reduced), plainDiffusion(image, CrispPixels(image)));
     }
 }
 
