@@ -181,13 +181,19 @@ bool Group4Decoder::decode(const QByteArray& data, int rows, const RowReceiver& 
 {
     if (m_width <= 0 || rows < 0)
         return false;
-    m_above.assign(kEndMarks, m_width);
+    // A change at every pixel at most, one more where a row ends in an
+    // empty run, and the end marks.
+    const size_t mostChanges = static_cast<size_t>(m_width) + 1 + kEndMarks;
+    m_line.resize(mostChanges);
+    m_above.resize(mostChanges);
+    std::fill_n(m_above.begin(), kEndMarks, m_width);
     BitReader in(data);
     for (int row = 0; row < rows; ++row) {
-        if (!decodeRow(in) || in.overran())
+        const int count = decodeRow(in);
+        if (count < 0 || in.overran())
             return false;
         if (take) {
-            const auto end = std::lower_bound(m_line.begin(), m_line.end(), m_width);
+            const auto end = std::lower_bound(m_line.begin(), m_line.begin() + count, m_width);
             take(m_line.data(), static_cast<int>(end - m_line.begin()));
         }
         std::swap(m_line, m_above);
@@ -199,16 +205,21 @@ bool Group4Decoder::decode(const QByteArray& data, int rows, const RowReceiver& 
 
 // Two-dimensional decoding of a row against the row above, a0 starting
 // before the row (-1, white). Each code moves a0 on, so a row ends; it must
-// end exactly at the width.
-bool Group4Decoder::decodeRow(BitReader& in)
+// end exactly at the width. Returns how many changes the row has, end marks
+// included, or -1 when it is not coded exactly so.
+int Group4Decoder::decodeRow(BitReader& in)
 {
     const auto& modes = modeTable();
-    m_line.clear();
+    // Written through a pointer of its own: the changes are most of what a
+    // row's decoding stores.
+    int* const first = m_line.data();
+    int* out = first;
+    const int* const above = m_above.data();
     int a0 = -1;
     bool black = false;
     size_t j = 0;
     while (a0 < m_width) {
-        while (m_above[j] <= a0)
+        while (above[j] <= a0)
             ++j;
         // A change at an even place turns black: b1 turns to the other colour.
         const size_t b1At = j + (((j & 1) == 0) == black ? 1 : 0);
@@ -220,51 +231,57 @@ bool Group4Decoder::decodeRow(BitReader& in)
             const int codes = ahead == ~0u ? 32 : __builtin_clz(~ahead);
             int taken = 0;
             while (taken < codes && a0 < m_width) {
-                a0 = m_above[b1At + static_cast<size_t>(taken)];
-                m_line.push_back(a0);
+                a0 = above[b1At + static_cast<size_t>(taken)];
+                *out++ = a0;
                 ++taken;
             }
             in.skip(taken);
             black = black != ((taken & 1) != 0);
             continue;
         }
-        const int b1 = m_above[b1At];
-        const int b2 = m_above[b1At + 1];
+        const int b1 = above[b1At];
+        const int b2 = above[b1At + 1];
         const ModeEntry entry = modes[ahead >> (32 - kModePeekBits)];
         in.skip(entry.length);
         switch (entry.mode) {
         case Mode::Pass:
             if (b2 >= m_width)
-                return false;
+                return -1;
             a0 = b2;
             break;
-        case Mode::Horizontal:
-            if (!horizontal(in, a0, black))
-                return false;
+        case Mode::Horizontal: {
+            const Runs runs = horizontal(in, a0, black);
+            if (runs.second < 0)
+                return -1;
+            *out++ = runs.first;
+            *out++ = runs.second;
+            a0 = runs.second;
             break;
+        }
         case Mode::Vertical: {
             const int a1 = b1 + entry.offset;
             if (a1 <= a0 || a1 > m_width)
-                return false;
-            m_line.push_back(a1);
+                return -1;
+            *out++ = a1;
             a0 = a1;
             black = !black;
             break;
         }
         case Mode::None:
-            return false;
+            return -1;
         }
         if (in.overran())
-            return false;
+            return -1;
     }
-    m_line.insert(m_line.end(), kEndMarks, m_width);
-    return true;
+    out = std::fill_n(out, kEndMarks, m_width);
+    return static_cast<int>(out - first);
 }
 
 // Two runs coded in full, of a0's colour and then of the other: the next
 // two changes. The first run may be empty only at the start of a row (a row
-// that starts black), the second only where it ends the row.
-bool Group4Decoder::horizontal(BitReader& in, int& a0, bool black)
+// that starts black), the second only where it ends the row. Their ends, or
+// a second end of -1 when they are not coded exactly so.
+Group4Decoder::Runs Group4Decoder::horizontal(BitReader& in, int a0, bool black) const
 {
     const RunTables& tables = runTables();
     int ends[2] = {0, 0};
@@ -274,22 +291,19 @@ bool Group4Decoder::horizontal(BitReader& in, int& a0, bool black)
         for (;;) {
             const RunEntry entry = table[in.peek(kRunPeekBits)];
             if (entry.length == 0)
-                return false;
+                return {0, -1};
             in.skip(entry.length);
             at += entry.run;
             if (at > m_width)
-                return false;
+                return {0, -1};
             if (entry.run < kRunStep)
                 break;
         }
         ends[k] = at;
     }
     if (ends[0] <= a0 || (ends[1] == ends[0] && ends[1] != m_width))
-        return false;
-    m_line.push_back(ends[0]);
-    m_line.push_back(ends[1]);
-    a0 = ends[1];
-    return true;
+        return {0, -1};
+    return {ends[0], ends[1]};
 }
 
 void FillRowFromChanges(uint8_t* row, int width, const int* changes, int count)

@@ -34,12 +34,20 @@ public:
 
 private:
     class BitReader;
-    bool decodeRow(BitReader& in);
-    bool horizontal(BitReader& in, int& a0, bool black);
+    // The ends of the two runs of a horizontal mode.
+    struct Runs
+    {
+        int first;
+        int second;
+    };
+
+    int decodeRow(BitReader& in);
+    Runs horizontal(BitReader& in, int a0, bool black) const;
 
     int m_width;
     // The changes on this row and on the row above, each list ending in the
-    // width repeated, for looks past the last change.
+    // width repeated, for looks past the last change; each has room for the
+    // most changes a row can have.
     std::vector<int> m_line;
     std::vector<int> m_above;
 };
