@@ -316,12 +316,17 @@ void CliSender::onRelayFinished(bool ok, const QString& errorText)
         }
         return end(kExitRelayFailed, line);
     }
+    const QStringList history = m_ini.LastFaxNumbers;
     m_ini.AddFaxNumberToHistory(m_options.numberText);
-    const Status saved = m_ini.SaveToFile(m_settingsFile);
-    // The fax has gone; a settings file that cannot be written is worth a
-    // line but does not make the send a failure.
-    if (!saved.ok())
-        printLine(stderr, saved.text());
+    // A fax to the number sent to last leaves the history as it was: the
+    // file is then not written and flushed to the disk again for nothing.
+    if (m_ini.LastFaxNumbers != history) {
+        const Status saved = m_ini.SaveToFile(m_settingsFile);
+        // The fax has gone; a settings file that cannot be written is worth
+        // a line but does not make the send a failure.
+        if (!saved.ok())
+            printLine(stderr, saved.text());
+    }
     end(kExitHandedOver);
 }
 

@@ -7,7 +7,10 @@
 #include "tests/send/SmtpTestServer.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QPainter>
 #include <QProcess>
@@ -138,6 +141,18 @@ TEST_F(QuillonSendProgramTest, SendsEveryPageOfEveryDocumentAndRecordsTheNumber)
     EXPECT_TRUE(faxImagesLeft().isEmpty());
     EXPECT_EQ(messageparser::header(parsed, "To"), QUILLON_TEST_GATEWAY);
     EXPECT_TRUE(parsed.value("message_id_defects").toArray().isEmpty());
+
+    // Once more to the same number: the history is as it was, and the file
+    // is left alone rather than written again.
+    const QDateTime longAgo(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
+    {
+        QFile file(settingsFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(run({"--settings", settingsFile, "-n", kNumber, tiffDocument}).exitCode, 0);
+    EXPECT_EQ(server.messages().size(), 2u);
+    EXPECT_EQ(QFileInfo(settingsFile).lastModified().toUTC(), longAgo);
 }
 
 TEST_F(QuillonSendProgramTest, TheBuildsPlaceholderGatewayIsRefused)
