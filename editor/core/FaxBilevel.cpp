@@ -480,7 +480,7 @@ public:
         // none on, so rows of paper and print need no diffusion at all.
         const bool pending = m_kernels.threshold(grey, crisp, kMiddleGrey, m_black.data(), m_width);
         if (pending || !m_current.isClean()) {
-            clear(m_next);
+            m_next.clear();
             const Span active = activeSpan(grey, crisp);
             if (!active.isEmpty()) {
                 if (y % 2 == 0)
@@ -511,15 +511,13 @@ private:
 
         explicit ErrorRow(size_t length) : errors(length, 0) {}
         bool isClean() const { return written.isEmpty(); }
+        void clear()
+        {
+            if (!written.isEmpty())
+                std::fill(errors.begin() + 1 + written.first, errors.begin() + 2 + written.last, 0);
+            written = Span();
+        }
     };
-
-    void clear(ErrorRow& row)
-    {
-        if (!row.written.isEmpty())
-            std::fill(row.errors.begin() + 1 + row.written.first,
-                      row.errors.begin() + 2 + row.written.last, 0);
-        row.written = Span();
-    }
 
     // The pixels that take part in the diffusion: outside them every pixel
     // is crisp, or paper white with no error coming down to it, and gives
@@ -573,7 +571,7 @@ private:
         const int last = Step > 0 ? active.last : width - 1 - active.first;
         int i = first;
         for (; i <= last || (i < width && ahead != 0); ++i) {
-            const int x = start + Step * i;
+            const int x = at(i);
             const bool cut = crisp[x] != 0;
             const int value = grey[x];
             const int sum = current[x] + ahead;
