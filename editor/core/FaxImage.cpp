@@ -5,9 +5,9 @@
 #include "editor/core/FaxBilevel.h"
 #include "editor/core/G4PageEncoder.h"
 #include "editor/core/Group4Layout.h"
-#include "editor/core/LayerStack.h"
 #include "editor/core/PageList.h"
 #include "editor/core/ParallelWork.h"
+#include "editor/core/PixelFormat.h"
 #include "editor/core/TiffHandle.h"
 #include "editor/core/TiffMessageCapture.h"
 

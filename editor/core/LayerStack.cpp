@@ -1,6 +1,5 @@
 #include "editor/core/LayerStack.h"
 
-#include "editor/core/BilevelPacker.h"
 #include "editor/core/LayerOperations.h"
 
 #include <QPainter>
@@ -9,33 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-// Transparent parts of the flattened image count as white paper.
-QImage onWhite(const QImage& image)
-{
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_RGB32);
-    QImage opaque(image.size(), QImage::Format_RGB32);
-    opaque.setDotsPerMeterX(image.dotsPerMeterX());
-    opaque.setDotsPerMeterY(image.dotsPerMeterY());
-    opaque.fill(Qt::white);
-    QPainter painter(&opaque);
-    painter.drawImage(0, 0, image);
-    return opaque;
-}
-
-QImage toGrey(const QImage& image)
-{
-    return onWhite(image).convertToFormat(QImage::Format_Grayscale8);
-}
-
-QImage toIndexed(const QImage& image, const QVector<QRgb>& colorTable)
-{
-    const QImage opaque = onWhite(image);
-    if (colorTable.isEmpty())
-        return opaque.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-    return opaque.convertToFormat(QImage::Format_Indexed8, colorTable, Qt::ThresholdDither);
-}
 
 // A mask's pixels as opacity: white shows the layer under it, black hides it.
 QImage maskOpacity(const QImage& mask, QSize size)
@@ -422,42 +394,4 @@ Page LayerStack::toPage(const PageParameters& parameters) const
                        ? ConvertToPixelFormat(flat, parameters, m_pageColorTable)
                        : ConvertToPixelFormat(flat, m_pageFormat, m_pageColorTable);
     return Page(std::move(image), parameters);
-}
-
-QImage::Format PixelFormatFor(const PageParameters& parameters)
-{
-    if (parameters.isBilevel())
-        return QImage::Format_Mono;
-    if (parameters.samplesPerPixel == 1)
-        return parameters.photometric == PageParameters::kPhotometricPalette
-                   ? QImage::Format_Indexed8
-                   : QImage::Format_Grayscale8;
-    return parameters.samplesPerPixel >= 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-}
-
-QImage ConvertToPixelFormat(const QImage& image, const PageParameters& parameters,
-                            const QVector<QRgb>& colorTable)
-{
-    return ConvertToPixelFormat(image, PixelFormatFor(parameters), colorTable);
-}
-
-QImage ConvertToPixelFormat(const QImage& image, QImage::Format format,
-                            const QVector<QRgb>& colorTable)
-{
-    if (image.isNull())
-        return image;
-    switch (format) {
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-        return BilevelPacker::toMonoImage(image, BilevelPacker::TwoColours::Threshold);
-    case QImage::Format_Indexed8:
-        return toIndexed(image, colorTable);
-    case QImage::Format_Grayscale8:
-    case QImage::Format_Grayscale16:
-        return toGrey(image);
-    case QImage::Format_ARGB32:
-        return image.convertToFormat(QImage::Format_ARGB32);
-    default:
-        return onWhite(image);
-    }
 }
