@@ -2,6 +2,7 @@
 
 #include "app/core/Status.h"
 #include "editor/core/Page.h"
+#include "editor/core/PageLimits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,7 +63,7 @@ public:
     static Status cancelled() { return Status::failure(QStringLiteral("cancelled")); }
 
     // The refusal of a document whose pages together have more pixels than
-    // kMaxDocumentPixels, naming the file.
+    // PageLimits::kMaxDocumentPixels, naming the file.
     static Status tooLargeDocument(const QString& path, qint64 pages, qint64 pixels)
     {
         constexpr qint64 kMillion = 1'000'000;
@@ -74,16 +75,6 @@ public:
                 .arg(QDir::toNativeSeparators(path))
                 .arg(pages)
                 .arg(pixels / kMillion)
-                .arg(kMaxDocumentPixels / kMillion));
+                .arg(PageLimits::kMaxDocumentPixels / kMillion));
     }
-
-    // No page may have more pixels than this: a header that claims more is
-    // damaged or hostile, and even a 600 dpi A0 sheet stays well below it.
-    static constexpr qint64 kMaxPagePixels = 400'000'000;
-    // Nor may all pages of a document together have more than this: what
-    // 500 A4 pages at 300 dpi have (2480 by 3508 pixels each, 4.35 billion
-    // in all), with a little room. A small file can claim far more (a few
-    // kilobytes of Group 4 data make a hundred huge white pages), and every
-    // pixel must be decoded, shown and encoded again for the fax.
-    static constexpr qint64 kMaxDocumentPixels = 4'400'000'000;
 };

@@ -1,10 +1,10 @@
 #include "editor/core/FaxImage.h"
 
 #include "editor/core/BilevelPacker.h"
-#include "editor/core/DocumentReader.h"
 #include "editor/core/FaxBilevel.h"
 #include "editor/core/G4PageEncoder.h"
 #include "editor/core/Group4Layout.h"
+#include "editor/core/PageLimits.h"
 #include "editor/core/PageList.h"
 #include "editor/core/ParallelWork.h"
 #include "editor/core/PixelFormat.h"
@@ -111,7 +111,7 @@ QSize outputSize(const Page& page, int outputDpi)
         return {};
     const QSize size(scaledLength(page.width(), parameters.dpiX, outputDpi),
                      scaledLength(page.height(), parameters.dpiY, outputDpi));
-    if (static_cast<qint64>(size.width()) * size.height() > DocumentReader::kMaxPagePixels)
+    if (static_cast<qint64>(size.width()) * size.height() > PageLimits::kMaxPagePixels)
         return {};
     return size;
 }
@@ -141,7 +141,7 @@ QSize faxSize(const Page& page, FaxGeometry geometry)
     constexpr double kRoundingSlack = 1e-6;
     const QSize size(qMax(1, static_cast<int>(std::lround(width))),
                      qMax(1, static_cast<int>(std::floor(height + kRoundingSlack))));
-    if (static_cast<qint64>(kFaxLineWidth) * size.height() > DocumentReader::kMaxPagePixels)
+    if (static_cast<qint64>(kFaxLineWidth) * size.height() > PageLimits::kMaxPagePixels)
         return {};
     return size;
 }

@@ -423,7 +423,7 @@ Status GhostscriptDocumentReader::readEach(const QString& path, const PageReceiv
                                        ? Status::success()
                                        : Status::failure(cannotRead(path, header.status().text())));
         pixels += qint64(header.value()->width) * header.value()->height;
-        if (pixels > kMaxDocumentPixels) {
+        if (pixels > PageLimits::kMaxDocumentPixels) {
             renderer.stop();
             return tooLargeDocument(path, stream.pagesStarted(), pixels);
         }

@@ -1,6 +1,6 @@
 #include "editor/core/PnmPageStream.h"
 
-#include "editor/core/DocumentReader.h"
+#include "editor/core/PageLimits.h"
 
 #include <QCoreApplication>
 
@@ -135,11 +135,11 @@ Result<std::optional<PnmPageStream::Header>> PnmPageStream::nextHeader()
         return damaged(tr("it is neither a bitmap nor a greymap"));
     const bool bitmap = kind == '4';
 
-    const qint64 width = headerNumber(DocumentReader::kMaxPagePixels);
-    const qint64 height = width > 0 ? headerNumber(DocumentReader::kMaxPagePixels) : -1;
+    const qint64 width = headerNumber(PageLimits::kMaxPagePixels);
+    const qint64 height = width > 0 ? headerNumber(PageLimits::kMaxPagePixels) : -1;
     if (width <= 0 || height <= 0 || m_sourceEnded)
         return damaged(tr("it has no size"));
-    if (width * height > DocumentReader::kMaxPagePixels)
+    if (width * height > PageLimits::kMaxPagePixels)
         return Status::failure(tr("page %1 measures %2 by %3 pixels, more than any document page "
                                   "can have; the file is damaged or not a document.")
                                    .arg(m_pagesStarted + 1)

@@ -91,7 +91,7 @@ Result<std::vector<Page>> QtImageDocumentReader::read(const QString& path) const
             reader.jumpToImage(index);
         const QSize size = reader.size();
         if (size.isValid() &&
-            static_cast<qint64>(size.width()) * size.height() > DocumentReader::kMaxPagePixels) {
+            static_cast<qint64>(size.width()) * size.height() > PageLimits::kMaxPagePixels) {
             return Status::failure(failureText(
                 path, tr("image %1 claims %2 by %3 pixels, more than any document page can "
                          "have.")
@@ -112,7 +112,7 @@ Result<std::vector<Page>> QtImageDocumentReader::read(const QString& path) const
         }
         if (size.isValid()) {
             pixels += static_cast<qint64>(size.width()) * size.height();
-            if (pixels > DocumentReader::kMaxDocumentPixels)
+            if (pixels > PageLimits::kMaxDocumentPixels)
                 return DocumentReader::tooLargeDocument(path, count, pixels);
         }
         QImage image;

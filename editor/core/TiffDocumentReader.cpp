@@ -26,7 +26,7 @@ constexpr int kMaxByte = 255;
 constexpr int kBytesPerArgbPixel = 4;
 // A single allocation libtiff may make for one file: a whole page as 32-bit
 // pixels at the largest size we accept.
-constexpr tmsize_t kMaxTiffAllocation = DocumentReader::kMaxPagePixels * kBytesPerArgbPixel;
+constexpr tmsize_t kMaxTiffAllocation = PageLimits::kMaxPagePixels * kBytesPerArgbPixel;
 
 QString tr(const char* text)
 {
@@ -360,7 +360,7 @@ std::shared_ptr<const EncodedStrips> readStrips(TIFF* tiff, const Directory& d, 
 bool hasUsableSize(const Directory& d)
 {
     const qint64 pixels = static_cast<qint64>(d.width) * d.height;
-    return pixels <= DocumentReader::kMaxPagePixels && d.width <= INT_MAX / kBytesPerArgbPixel &&
+    return pixels <= PageLimits::kMaxPagePixels && d.width <= INT_MAX / kBytesPerArgbPixel &&
            d.height <= static_cast<uint32_t>(INT_MAX);
 }
 
@@ -464,10 +464,10 @@ DirectoryWalk walkDirectories(TIFF* tiff, const TiffMessageCapture& capture, qin
         walk.offsets.push_back(TIFFCurrentDirOffset(tiff));
         const qint64 pixels = static_cast<qint64>(width) * height;
         walk.pixels += pixels;
-        walk.absurdPage = walk.absurdPage || pixels > DocumentReader::kMaxPagePixels;
+        walk.absurdPage = walk.absurdPage || pixels > PageLimits::kMaxPagePixels;
         // Past the budget the document is refused: no more strips are read.
         const qsizetype errorsBefore = capture.errors().size();
-        walk.taken.push_back(walk.pixels <= DocumentReader::kMaxDocumentPixels
+        walk.taken.push_back(walk.pixels <= PageLimits::kMaxDocumentPixels
                                  ? takeStrips(tiff, fileSize)
                                  : std::nullopt);
         const qsizetype stripErrors = capture.errors().size() - errorsBefore;
@@ -551,7 +551,7 @@ Status TiffDocumentReader::readEach(const QString& path, const PageReceiver& rec
         // The whole structure is checked, and the budget, before any page is
         // decoded or handed over.
         walk = walkDirectories(tiff.get(), capture, info.size());
-        if (walk.pixels > DocumentReader::kMaxDocumentPixels && !walk.absurdPage)
+        if (walk.pixels > PageLimits::kMaxDocumentPixels && !walk.absurdPage)
             return DocumentReader::tooLargeDocument(path, qint64(walk.offsets.size()), walk.pixels);
         if (capture.errors().size() > walk.stripErrors) {
             return Status::failure(failureText(

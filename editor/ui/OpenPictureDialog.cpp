@@ -1,7 +1,7 @@
 #include "editor/ui/OpenPictureDialog.h"
 
-#include "editor/core/DocumentReader.h"
 #include "editor/core/DocumentReaders.h"
+#include "editor/core/PageLimits.h"
 #include "editor/ui/ThumbnailImage.h"
 #include "i18n/core/LanguageFile.h"
 #include "i18n/core/LanguageManager.h"
@@ -77,7 +77,7 @@ void OpenPictureDialog::showPreview(const QString& path)
         return;
     QImageReader reader(path);
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > DocumentReader::kMaxPagePixels) {
+    if (size.isValid() && qint64(size.width()) * size.height() > PageLimits::kMaxPagePixels) {
         m_details->setText(Text("TooLarge.text", "%1 x %2 pixels: too large")
                                .arg(size.width())
                                .arg(size.height()));

@@ -2,9 +2,9 @@
 // the cache of decoded pages keeps to its budget, and a document whose pages
 // together are too many pixels is refused before any page is decoded.
 #include "editor/core/DecodedPageCache.h"
-#include "editor/core/DocumentReader.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/Page.h"
+#include "editor/core/PageLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +93,7 @@ TEST(PageMemoryTest, ADocumentOfTooManyPixelsIsRefusedBeforeItsPagesAreDecoded)
     // each within the limit of a page, together over that of a document.
     constexpr uint32_t kSide = 20000;
     const int pageCount =
-        static_cast<int>(DocumentReader::kMaxDocumentPixels / (qint64(kSide) * kSide)) + 1;
+        static_cast<int>(PageLimits::kMaxDocumentPixels / (qint64(kSide) * kSide)) + 1;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("white.tif"));
     {
