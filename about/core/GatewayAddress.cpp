@@ -46,3 +46,8 @@ QString GatewayAddress::SystemFile()
 {
     return QString::fromUtf8(quillon::build::kSystemSettingsFile);
 }
+
+QString GatewayAddress::Current()
+{
+    return Resolve(QString::fromUtf8(quillon::build::kGatewayAddress), SystemFile());
+}

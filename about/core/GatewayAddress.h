@@ -23,4 +23,8 @@ public:
 
     // The system-wide settings file of this build.
     static QString SystemFile();
+
+    // The address every request of this build goes to: the build value
+    // resolved against the system file.
+    static QString Current();
 };

@@ -1,7 +1,5 @@
 #include "about/core/VersionRecord.h"
 
-#include "about/core/GatewayAddress.h"
-
 #include "BuildInfo.h"
 
 #include <array>
@@ -35,10 +33,4 @@ QStringList VersionRecord::keys()
     for (const auto& entry : kEntries)
         result << QString::fromLatin1(entry.first);
     return result;
-}
-
-QString VersionRecord::gatewayAddress()
-{
-    return GatewayAddress::Resolve(QString::fromUtf8(quillon::build::kGatewayAddress),
-                                   GatewayAddress::SystemFile());
 }

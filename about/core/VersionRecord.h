@@ -11,5 +11,4 @@ public:
     // The value of a key, or an empty string for a key the record lacks.
     static QString value(const QString& key);
     static QStringList keys();
-    static QString gatewayAddress();
 };

@@ -1,6 +1,6 @@
 #include "app/cli/CliSender.h"
 
-#include "about/core/VersionRecord.h"
+#include "about/core/GatewayAddress.h"
 #include "app/cli/TerminationSignals.h"
 #include "app/core/TempFolder.h"
 #include "editor/core/DocumentReaders.h"
@@ -53,8 +53,7 @@ QStringList linesOf(const QByteArray& bytes)
 } // namespace
 
 CliSender::CliSender(SendOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)),
-      m_gatewayAddress(VersionRecord::gatewayAddress())
+    : QObject(parent), m_options(std::move(options)), m_gatewayAddress(GatewayAddress::Current())
 {
     connect(&m_relay, &SmtpRelay::finished, this, &CliSender::onRelayFinished);
     if (m_options.verbose) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "about/core/VersionRecord.h"
+#include "about/core/GatewayAddress.h"
 #include "app/core/Status.h"
 #include "i18n/core/LanguageManager.h"
 #include "send/core/AdditionalParameters.h"
@@ -50,7 +50,7 @@ public:
         // The name the computer goes by, the right side of the Message-ID.
         QString hostName;
         // The build's gateway; the tests send to one of their own.
-        QString gatewayAddress = VersionRecord::gatewayAddress();
+        QString gatewayAddress = GatewayAddress::Current();
         AdditionalParameters additional;
 
         // The account data and the reply address of the settings.

@@ -1,6 +1,6 @@
 #include "send/ui/SendFaxCommand.h"
 
-#include "about/core/VersionRecord.h"
+#include "about/core/GatewayAddress.h"
 #include "app/core/Prompter.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/PageList.h"
@@ -40,8 +40,7 @@ SendFaxCommand::SendFaxCommand(SendFaxHost& host, const LocalizedConstants& text
     : QObject(parent), m_host(host), m_texts(texts), m_progress(progress),
       m_identity(std::make_unique<HostIdentity>()), m_fileOpener(std::make_unique<XdgFileOpener>()),
       m_mailControlFactory([] { return std::make_unique<TMapiControl>(); }),
-      m_handOffOwner(QCoreApplication::instance()),
-      m_gatewayAddress(VersionRecord::gatewayAddress())
+      m_handOffOwner(QCoreApplication::instance()), m_gatewayAddress(GatewayAddress::Current())
 {
     m_successWait.setSingleShot(true);
     m_successWait.setInterval(kSuccessWaitMs);

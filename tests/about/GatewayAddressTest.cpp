@@ -64,4 +64,9 @@ TEST(GatewayAddressTest, PlaceholdersAreAddressesThatDeliverNowhere)
             << address;
 }
 
+TEST(GatewayAddressTest, ThisBuildHasOne)
+{
+    EXPECT_FALSE(GatewayAddress::Current().isEmpty());
+}
+
 } // namespace

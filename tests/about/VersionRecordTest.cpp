@@ -18,5 +18,4 @@ TEST(VersionRecord, KnowsItsKeysAndNothingElse)
         EXPECT_FALSE(VersionRecord::value(key).isEmpty()) << key.toStdString();
     EXPECT_EQ(VersionRecord::value(QStringLiteral("ProductName")), QStringLiteral("Quillon"));
     EXPECT_TRUE(VersionRecord::value(QStringLiteral("NoSuchKey")).isEmpty());
-    EXPECT_FALSE(VersionRecord::gatewayAddress().isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "send/core/MimeComposer.h"
+#include "about/core/GatewayAddress.h"
 #include "about/core/VersionRecord.h"
 #include "send/core/MessageCharset.h"
 #include "send/core/MessageId.h"
@@ -288,7 +289,7 @@ TEST(FaxRequestCompose, FillsGatewayVersionAndPasswordForTheImage)
     source.replyAddress = "client@example.com";
     source.languageId = 1049;
     const FaxRequest simple = FaxRequest::compose(source);
-    EXPECT_EQ(simple.recipients, QStringList{VersionRecord::gatewayAddress()});
+    EXPECT_EQ(simple.recipients, QStringList{GatewayAddress::Current()});
     EXPECT_EQ(simple.version, VersionRecord::value("FileVersion"));
     EXPECT_EQ(simple.passwordValue, source.cardPasswordHash);
     EXPECT_EQ(simple.subject, source.numberText);

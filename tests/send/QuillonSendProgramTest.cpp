@@ -1,4 +1,4 @@
-#include "about/core/VersionRecord.h"
+#include "about/core/GatewayAddress.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
 #include "settings/core/TIni.h"
@@ -157,7 +157,7 @@ TEST_F(QuillonSendProgramTest, SendsEveryPageOfEveryDocumentAndRecordsTheNumber)
 
 TEST_F(QuillonSendProgramTest, TheBuildsPlaceholderGatewayIsRefused)
 {
-    if (!VersionRecord::gatewayAddress().endsWith(".invalid"))
+    if (!GatewayAddress::Current().endsWith(".invalid"))
         GTEST_SKIP() << "this build has a gateway address of its own";
     SmtpTestServer server;
     ASSERT_TRUE(server.isRunning());
