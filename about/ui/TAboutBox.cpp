@@ -1,7 +1,7 @@
 #include "about/ui/TAboutBox.h"
 
 #include "about/core/SystemPanelText.h"
-#include "app/core/Prompter.h"
+#include "foundation/core/Prompter.h"
 #include "send/core/FileOpener.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "app/core/CommandServer.h"
 #include "app/core/PrinterSpool.h"
 #include "app/core/SpoolAgent.h"
-#include "app/core/TempFolder.h"
+#include "foundation/core/TempFolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

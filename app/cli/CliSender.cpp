@@ -2,9 +2,9 @@
 
 #include "about/core/GatewayAddress.h"
 #include "app/cli/TerminationSignals.h"
-#include "app/core/TempFolder.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
+#include "foundation/core/TempFolder.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/core/MessageFormat.h"
 #include "send/core/FaxNumber.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/Prompter.h"
+#include "foundation/core/Prompter.h"
 
 class QWidget;
 

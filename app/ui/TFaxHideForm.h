@@ -3,8 +3,8 @@
 #include "app/core/CommandServer.h"
 #include "app/core/IntakeQueue.h"
 #include "app/core/StartCommandLine.h"
-#include "app/core/Status.h"
 #include "editor/ui/EditorHost.h"
+#include "foundation/core/Status.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/Prompter.h"
 #include "editor/ui/EditorHost.h"
+#include "foundation/core/Prompter.h"
 #include "settings/core/TIni.h"
 
 // An editor window's host for benchmarks: default settings that are never

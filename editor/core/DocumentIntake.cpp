@@ -1,8 +1,8 @@
 #include "editor/core/DocumentIntake.h"
 
 #include "app/core/PrinterSpool.h"
-#include "app/core/TempFolder.h"
 #include "editor/core/DocumentReaders.h"
+#include "foundation/core/TempFolder.h"
 
 #include <QDir>
 #include <QFile>

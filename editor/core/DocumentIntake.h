@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/Status.h"
 #include "editor/core/DocumentReader.h"
 #include "editor/core/Page.h"
+#include "foundation/core/Status.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/Status.h"
 #include "editor/core/Page.h"
 #include "editor/core/PageLimits.h"
+#include "foundation/core/Status.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/Status.h"
 #include "editor/core/Group4Decoder.h"
 #include "editor/core/PageSource.h"
+#include "foundation/core/Status.h"
 
 #include <QByteArray>
 #include <QImage>

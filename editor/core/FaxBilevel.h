@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/Status.h"
+#include "foundation/core/Status.h"
 
 #include <QImage>
 

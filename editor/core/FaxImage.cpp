@@ -6,10 +6,10 @@
 #include "editor/core/Group4Layout.h"
 #include "editor/core/PageLimits.h"
 #include "editor/core/PageList.h"
-#include "editor/core/ParallelWork.h"
 #include "editor/core/PixelFormat.h"
 #include "editor/core/TiffHandle.h"
 #include "editor/core/TiffMessageCapture.h"
+#include "foundation/core/ParallelWork.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/Status.h"
 #include "editor/core/Page.h"
+#include "foundation/core/Status.h"
 
 #include <QString>
 

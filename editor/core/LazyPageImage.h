@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/Status.h"
 #include "editor/core/DecodedPageCache.h"
 #include "editor/core/PageSource.h"
+#include "foundation/core/Status.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/Status.h"
 #include "editor/core/PageObject.h"
+#include "foundation/core/Status.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/Status.h"
 #include "editor/core/DecodedPageCache.h"
 #include "editor/core/EncodedStrips.h"
 #include "editor/core/PageParameters.h"
 #include "editor/core/PageSource.h"
+#include "foundation/core/Status.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,9 +1,9 @@
 #include "editor/core/TiffDocumentReader.h"
 
 #include "editor/core/BilevelPacker.h"
-#include "editor/core/ParallelWork.h"
 #include "editor/core/TiffHandle.h"
 #include "editor/core/TiffMessageCapture.h"
+#include "foundation/core/ParallelWork.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "about/core/UserManual.h"
 #include "about/core/VersionRecord.h"
 #include "about/ui/TAboutBoxDlg.h"
-#include "app/core/Prompter.h"
+#include "foundation/core/Prompter.h"
 #include "send/core/XdgFileOpener.h"
 
 #include <QAction>

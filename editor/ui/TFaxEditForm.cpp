@@ -1,6 +1,5 @@
 #include "editor/ui/TFaxEditForm.h"
 
-#include "app/core/Prompter.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/LayerStack.h"
@@ -18,6 +17,7 @@
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
 #include "editor/ui/ToolbarLayout.h"
+#include "foundation/core/Prompter.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/ui/LanguageController.h"
 #include "send/ui/DocumentPrinter.h"

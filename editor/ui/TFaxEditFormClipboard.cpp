@@ -4,7 +4,6 @@
 // them from every control of the window.
 #include "editor/ui/TFaxEditForm.h"
 
-#include "app/core/Prompter.h"
 #include "editor/core/AreaSelection.h"
 #include "editor/core/ObjectClipboardFormat.h"
 #include "editor/core/PageList.h"
@@ -14,6 +13,7 @@
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
+#include "foundation/core/Prompter.h"
 #include "i18n/core/LanguageManager.h"
 
 #include <QAction>

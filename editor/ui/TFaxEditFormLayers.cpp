@@ -2,7 +2,6 @@
 // commands and the view's layer notifications.
 #include "editor/ui/TFaxEditForm.h"
 
-#include "app/core/Prompter.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/LayerGeometry.h"
 #include "editor/core/LayerRotation.h"
@@ -15,6 +14,7 @@
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailImage.h"
 #include "editor/ui/ThumbnailList.h"
+#include "foundation/core/Prompter.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/core/MessageFormat.h"
 

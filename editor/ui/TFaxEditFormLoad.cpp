@@ -3,7 +3,6 @@
 // the other pages join the page list as they come.
 #include "editor/ui/TFaxEditForm.h"
 
-#include "app/core/Prompter.h"
 #include "editor/core/BackgroundPageReader.h"
 #include "editor/core/LayerStack.h"
 #include "editor/core/PageList.h"
@@ -11,6 +10,7 @@
 #include "editor/ui/EditorWindowChrome.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
+#include "foundation/core/Prompter.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/core/MessageFormat.h"
 

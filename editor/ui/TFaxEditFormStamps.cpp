@@ -3,7 +3,6 @@
 // files.
 #include "editor/ui/TFaxEditForm.h"
 
-#include "app/core/Prompter.h"
 #include "editor/core/PageList.h"
 #include "editor/core/StampLibrary.h"
 #include "editor/ui/EditorHost.h"
@@ -12,6 +11,7 @@
 #include "editor/ui/PageView.h"
 #include "editor/ui/StampList.h"
 #include "editor/ui/ThumbnailImage.h"
+#include "foundation/core/Prompter.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/core/MessageFormat.h"
 

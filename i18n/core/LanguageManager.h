@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/Status.h"
+#include "foundation/core/Status.h"
 #include "i18n/core/LanguageFile.h"
 #include "i18n/core/LocalizedConstants.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "about/core/GatewayAddress.h"
-#include "app/core/Status.h"
+#include "foundation/core/Status.h"
 #include "i18n/core/LanguageManager.h"
 #include "send/core/AdditionalParameters.h"
 

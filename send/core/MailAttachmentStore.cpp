@@ -1,6 +1,6 @@
 #include "send/core/MailAttachmentStore.h"
 
-#include "app/core/TempFolder.h"
+#include "foundation/core/TempFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "send/core/MailClientRelay.h"
 
-#include "app/core/TempFolder.h"
+#include "foundation/core/TempFolder.h"
 #include "send/core/MessageCharset.h"
 #include "send/core/TMapiControl.h"
 #include "send/core/XdgEmailClient.h"

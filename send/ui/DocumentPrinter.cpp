@@ -1,6 +1,6 @@
 #include "send/ui/DocumentPrinter.h"
 
-#include "app/core/Prompter.h"
+#include "foundation/core/Prompter.h"
 #include "send/core/PrintLayout.h"
 #include "send/ui/PrintDialog.h"
 #include "settings/ui/QtPrinterService.h"

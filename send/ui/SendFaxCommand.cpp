@@ -1,9 +1,9 @@
 #include "send/ui/SendFaxCommand.h"
 
 #include "about/core/GatewayAddress.h"
-#include "app/core/Prompter.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/PageList.h"
+#include "foundation/core/Prompter.h"
 #include "i18n/core/LocalizedConstants.h"
 #include "i18n/core/MessageFormat.h"
 #include "send/core/FaxNumber.h"

@@ -1,6 +1,6 @@
 #include "settings/ui/TFaxStartConfigFTForm.h"
 
-#include "app/core/Prompter.h"
+#include "foundation/core/Prompter.h"
 #include "i18n/core/LanguageNames.h"
 #include "i18n/core/Utf8Text.h"
 #include "i18n/ui/LanguageController.h"

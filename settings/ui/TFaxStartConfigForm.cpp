@@ -1,7 +1,7 @@
 #include "settings/ui/TFaxStartConfigForm.h"
 
-#include "app/core/Prompter.h"
 #include "crypto/core/CryptoUtils.h"
+#include "foundation/core/Prompter.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/ui/LanguageController.h"
 #include "settings/core/TIni.h"

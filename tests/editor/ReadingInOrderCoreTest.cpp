@@ -1,6 +1,6 @@
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/ParallelWork.h"
 #include "editor/core/TiffDocumentReader.h"
+#include "foundation/core/ParallelWork.h"
 #include "tests/editor/TiffFilesCoreTest.h"
 #include "tests/support/TestFiles.h"
 

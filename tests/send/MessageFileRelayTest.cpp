@@ -1,6 +1,6 @@
 #include "send/core/MessageFileRelay.h"
 
-#include "app/core/TempFolder.h"
+#include "foundation/core/TempFolder.h"
 #include "i18n/core/LanguageManager.h"
 #include "send/core/FileOpener.h"
 #include "send/core/MessageCharset.h"

@@ -1,7 +1,7 @@
 #include "send/ui/SendFaxCommand.h"
 
-#include "app/core/Prompter.h"
 #include "editor/core/PageList.h"
+#include "foundation/core/Prompter.h"
 #include "i18n/core/LocalizedConstants.h"
 #include "send/core/FileOpener.h"
 #include "send/core/MailClient.h"

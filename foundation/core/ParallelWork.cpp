@@ -1,4 +1,4 @@
-#include "editor/core/ParallelWork.h"
+#include "foundation/core/ParallelWork.h"
 
 #include <algorithm>
 #include <atomic>

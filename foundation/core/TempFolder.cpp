@@ -1,4 +1,4 @@
-#include "app/core/TempFolder.h"
+#include "foundation/core/TempFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
