@@ -2,7 +2,7 @@
 
 #include "about/core/SystemPanelText.h"
 #include "foundation/core/Prompter.h"
-#include "send/core/FileOpener.h"
+#include "platform/core/FileOpener.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -3,7 +3,7 @@
 #include "about/core/LinuxHostFacts.h"
 #include "about/core/SystemPanelText.h"
 #include "about/ui/TAboutBox.h"
-#include "send/core/XdgFileOpener.h"
+#include "platform/core/XdgFileOpener.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -7,11 +7,11 @@
 #include "foundation/core/TempFolder.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/core/MessageFormat.h"
+#include "platform/core/XdgFileOpener.h"
 #include "send/core/FaxNumber.h"
 #include "send/core/MailClientRelay.h"
 #include "send/core/MessageFileRelay.h"
 #include "send/core/TMapiControl.h"
-#include "send/core/XdgFileOpener.h"
 #include "settings/core/SettingsLocation.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "app/cli/SendOptions.h"
 #include "i18n/core/LocalizedConstants.h"
-#include "send/core/HostIdentity.h"
+#include "platform/core/HostIdentity.h"
 #include "send/core/SmtpRelay.h"
 #include "settings/core/TIni.h"
 

@@ -4,7 +4,7 @@
 #include "app/ui/ProgramIcon.h"
 #include "app/ui/TFaxHideForm.h"
 #include "i18n/ui/QtDialogTranslator.h"
-#include "settings/ui/QtPrinterService.h"
+#include "platform/ui/QtPrinterService.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 #include "about/core/VersionRecord.h"
 #include "about/ui/TAboutBoxDlg.h"
 #include "foundation/core/Prompter.h"
-#include "send/core/XdgFileOpener.h"
+#include "platform/core/XdgFileOpener.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "send/core/MailClientRelay.h"
 
 #include "foundation/core/TempFolder.h"
+#include "platform/core/XdgEmailClient.h"
 #include "send/core/MessageCharset.h"
 #include "send/core/TMapiControl.h"
-#include "send/core/XdgEmailClient.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 #include "send/core/MessageFileRelay.h"
 
 #include "foundation/core/TempFolder.h"
-#include "send/core/FileOpener.h"
+#include "platform/core/FileOpener.h"
 #include "send/core/MimeComposer.h"
 
 #include <QSaveFile>

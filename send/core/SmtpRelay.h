@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/core/Status.h"
+#include "platform/core/HostIdentity.h"
 #include "send/core/FaxRequest.h"
-#include "send/core/HostIdentity.h"
 #include "send/core/SmtpClient.h"
 
 #include <QObject>

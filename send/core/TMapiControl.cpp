@@ -1,6 +1,6 @@
 #include "send/core/TMapiControl.h"
 
-#include "send/core/XdgEmailClient.h"
+#include "platform/core/XdgEmailClient.h"
 
 #include <QFileInfo>
 

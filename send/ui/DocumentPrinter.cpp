@@ -1,9 +1,9 @@
 #include "send/ui/DocumentPrinter.h"
 
 #include "foundation/core/Prompter.h"
+#include "platform/ui/QtPrinterService.h"
 #include "send/core/PrintLayout.h"
 #include "send/ui/PrintDialog.h"
-#include "settings/ui/QtPrinterService.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "send/core/HostIdentity.h"
+#include "platform/core/HostIdentity.h"
 #include "send/core/SmtpRelay.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "settings/core/TIni.h"
 
+#include "platform/core/PrinterService.h"
 #include "settings/core/IniFile.h"
-#include "settings/core/PrinterService.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "about/core/HostFacts.h"
 #include "about/ui/TAboutBox.h"
 #include "about/ui/TAboutBoxDlg.h"
-#include "send/core/FileOpener.h"
+#include "platform/core/FileOpener.h"
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "editor/ui/EditorActionTable.h"
 #include "editor/ui/EditorHelpCommands.h"
 #include "editor/ui/EditorIcons.h"
-#include "send/core/FileOpener.h"
+#include "platform/core/FileOpener.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "send/core/MailClientRelay.h"
+#include "platform/core/XdgEmailClient.h"
 #include "send/core/TMapiControl.h"
-#include "send/core/XdgEmailClient.h"
 
 #include "i18n/core/LanguageManager.h"
 #include "send/core/MessageCharset.h"

@@ -2,10 +2,10 @@
 
 #include "foundation/core/TempFolder.h"
 #include "i18n/core/LanguageManager.h"
-#include "send/core/FileOpener.h"
+#include "platform/core/FileOpener.h"
+#include "platform/core/XdgFileOpener.h"
 #include "send/core/MessageCharset.h"
 #include "send/core/MimeComposer.h"
-#include "send/core/XdgFileOpener.h"
 #include "tests/send/MessageParser.h"
 #include "tests/send/RecordingMailDesktop.h"
 #include "tests/send/RelaysTestSupport.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/core/Page.h"
+#include "platform/core/PrinterService.h"
 #include "send/ui/PrintDialog.h"
-#include "settings/core/PrinterService.h"
 
 #include <QImage>
 #include <QRect>

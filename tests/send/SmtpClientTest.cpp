@@ -1,5 +1,5 @@
 #include "send/core/SmtpClient.h"
-#include "send/core/HostIdentity.h"
+#include "platform/core/HostIdentity.h"
 #include "send/core/MimeComposer.h"
 
 #include "tests/send/MessageParser.h"

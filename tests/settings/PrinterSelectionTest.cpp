@@ -1,9 +1,9 @@
 // The printer remembered in the settings: selected again by its exact name,
 // written back from the current printer, and kept as stored by a program
 // without any printer.
-#include "settings/core/PrinterService.h"
+#include "platform/core/PrinterService.h"
+#include "platform/ui/QtPrinterService.h"
 #include "settings/core/TIni.h"
-#include "settings/ui/QtPrinterService.h"
 
 #include "tests/support/TestFiles.h"
 

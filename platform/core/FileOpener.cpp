@@ -1,3 +1,3 @@
-#include "send/core/FileOpener.h"
+#include "platform/core/FileOpener.h"
 
 FileOpener::~FileOpener() = default;

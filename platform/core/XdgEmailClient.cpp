@@ -1,4 +1,4 @@
-#include "send/core/XdgEmailClient.h"
+#include "platform/core/XdgEmailClient.h"
 
 #include <QProcess>
 

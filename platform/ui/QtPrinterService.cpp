@@ -1,4 +1,4 @@
-#include "settings/ui/QtPrinterService.h"
+#include "platform/ui/QtPrinterService.h"
 
 QStringList QtPrinterService::printerNames() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "send/core/FileOpener.h"
+#include "platform/core/FileOpener.h"
 
 #include <QProcessEnvironment>
 #include <QString>

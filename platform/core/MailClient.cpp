@@ -1,3 +1,3 @@
-#include "send/core/MailClient.h"
+#include "platform/core/MailClient.h"
 
 MailClient::~MailClient() = default;

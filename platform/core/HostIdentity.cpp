@@ -1,4 +1,4 @@
-#include "send/core/HostIdentity.h"
+#include "platform/core/HostIdentity.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>

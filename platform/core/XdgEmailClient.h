@@ -1,6 +1,6 @@
 #pragma once
 
-#include "send/core/MailClient.h"
+#include "platform/core/MailClient.h"
 
 #include <QProcessEnvironment>
 #include <QString>

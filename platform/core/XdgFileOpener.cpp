@@ -1,4 +1,4 @@
-#include "send/core/XdgFileOpener.h"
+#include "platform/core/XdgFileOpener.h"
 
 #include <QProcess>
 

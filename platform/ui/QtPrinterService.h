@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/core/PrinterService.h"
+#include "platform/core/PrinterService.h"
 
 #include <QPrinterInfo>
 
