@@ -1,11 +1,11 @@
 // What a later start sends the running instance, and what a start reads
 // from its own command line. Any bytes on the command port are answered
 // without harm; any path a start hands over arrives as it was sent.
-#include "app/core/CommandServer.h"
-#include "app/core/FileHandOff.h"
-#include "app/core/IntakeQueue.h"
 #include "app/core/StartCommandLine.h"
 #include "fuzz/FuzzSupport.h"
+#include "intake/core/CommandServer.h"
+#include "intake/core/FileHandOff.h"
+#include "intake/core/IntakeQueue.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // quillon2-printer-agent: started with the user's desktop session (XDG
 // autostart); brings the Fax Printer's jobs into Quillon.
-#include "app/core/CommandServer.h"
-#include "app/core/PrinterSpool.h"
-#include "app/core/SpoolAgent.h"
 #include "foundation/core/TempFolder.h"
+#include "intake/core/CommandServer.h"
+#include "intake/core/PrinterSpool.h"
+#include "intake/core/SpoolAgent.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

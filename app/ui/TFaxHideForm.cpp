@@ -1,6 +1,5 @@
 #include "app/ui/TFaxHideForm.h"
 
-#include "app/core/FileHandOff.h"
 #include "app/ui/TNewDocForm.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/PageList.h"
@@ -11,6 +10,7 @@
 #include "i18n/core/LanguageManager.h"
 #include "i18n/core/LanguageNames.h"
 #include "i18n/core/MessageFormat.h"
+#include "intake/core/FileHandOff.h"
 #include "send/core/MailAttachmentStore.h"
 #include "send/ui/TAddParamForm.h"
 #include "send/ui/TFaxSendProgressForm.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/CommandServer.h"
-#include "app/core/IntakeQueue.h"
 #include "app/core/StartCommandLine.h"
 #include "editor/ui/EditorHost.h"
 #include "foundation/core/Status.h"
+#include "intake/core/CommandServer.h"
+#include "intake/core/IntakeQueue.h"
 
 #include <QPointer>
 #include <QStringList>

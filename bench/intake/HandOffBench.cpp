@@ -4,10 +4,10 @@
 // Both ways of finding the owner are timed: asking the kernel for the one
 // socket, and reading the whole socket tables (the fallback).
 // Usage: bench_intake [benchmark options]
-#include "app/core/CommandServer.h"
-#include "app/core/FileHandOff.h"
-#include "app/core/IntakeQueue.h"
-#include "app/core/SocketOwnership.h"
+#include "intake/core/CommandServer.h"
+#include "intake/core/FileHandOff.h"
+#include "intake/core/IntakeQueue.h"
+#include "intake/core/SocketOwnership.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

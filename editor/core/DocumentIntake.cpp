@@ -1,8 +1,8 @@
 #include "editor/core/DocumentIntake.h"
 
-#include "app/core/PrinterSpool.h"
 #include "editor/core/DocumentReaders.h"
 #include "foundation/core/TempFolder.h"
+#include "intake/core/PrinterSpool.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,3 @@
-#include "app/core/CommandServer.h"
-#include "app/core/FileHandOff.h"
-#include "app/core/IntakeQueue.h"
 #include "app/ui/TFaxHideForm.h"
 #include "app/ui/TNewDocForm.h"
 #include "editor/core/FaxImage.h"
@@ -10,7 +7,10 @@
 #include "editor/ui/ThumbnailList.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/core/MessageFormat.h"
-#include "tests/app/LoopbackHelpers.h"
+#include "intake/core/CommandServer.h"
+#include "intake/core/FileHandOff.h"
+#include "intake/core/IntakeQueue.h"
+#include "tests/intake/LoopbackHelpers.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,5 +1,5 @@
-#include "app/core/PrinterSpool.h"
 #include "editor/core/DocumentIntake.h"
+#include "intake/core/PrinterSpool.h"
 #include "tests/editor/TiffFilesCoreTest.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/PrinterSpool.h"
+#include "intake/core/PrinterSpool.h"
 
 #include "BuildInfo.h"
 

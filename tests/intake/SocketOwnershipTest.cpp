@@ -1,5 +1,5 @@
-#include "app/core/SocketOwnership.h"
-#include "tests/app/LoopbackHelpers.h"
+#include "intake/core/SocketOwnership.h"
+#include "tests/intake/LoopbackHelpers.h"
 
 #include "tests/support/TestFiles.h"
 

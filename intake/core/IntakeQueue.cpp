@@ -1,4 +1,4 @@
-#include "app/core/IntakeQueue.h"
+#include "intake/core/IntakeQueue.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>

@@ -1,7 +1,7 @@
-#include "app/core/SpoolAgent.h"
+#include "intake/core/SpoolAgent.h"
 
-#include "app/core/FileHandOff.h"
-#include "app/core/PrinterSpool.h"
+#include "intake/core/FileHandOff.h"
+#include "intake/core/PrinterSpool.h"
 
 #include <QDir>
 #include <QFileInfo>

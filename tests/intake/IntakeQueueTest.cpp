@@ -1,4 +1,4 @@
-#include "app/core/IntakeQueue.h"
+#include "intake/core/IntakeQueue.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/core/SocketOwnership.h"
+#include "intake/core/SocketOwnership.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "tests/app/LoopbackHelpers.h"
+#include "tests/intake/LoopbackHelpers.h"
 
 #include "tests/support/TestFiles.h"
 

@@ -1,5 +1,5 @@
-#include "app/core/FileHandOff.h"
-#include "tests/app/LoopbackHelpers.h"
+#include "intake/core/FileHandOff.h"
+#include "tests/intake/LoopbackHelpers.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/core/CommandServer.h"
-#include "app/core/IntakeQueue.h"
-#include "tests/app/LoopbackHelpers.h"
+#include "intake/core/CommandServer.h"
+#include "intake/core/IntakeQueue.h"
+#include "tests/intake/LoopbackHelpers.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

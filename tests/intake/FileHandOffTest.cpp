@@ -1,7 +1,7 @@
-#include "app/core/FileHandOff.h"
-#include "app/core/CommandServer.h"
-#include "app/core/IntakeQueue.h"
-#include "tests/app/LoopbackHelpers.h"
+#include "intake/core/FileHandOff.h"
+#include "intake/core/CommandServer.h"
+#include "intake/core/IntakeQueue.h"
+#include "tests/intake/LoopbackHelpers.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "app/core/FileHandOff.h"
+#include "intake/core/FileHandOff.h"
 
-#include "app/core/SocketOwnership.h"
+#include "intake/core/SocketOwnership.h"
 
 #include <QFileInfo>
 #include <QHostAddress>

@@ -3,9 +3,9 @@
 // command server (printing "listening", then "queued <path>" for every path
 // handed to it) or, when the port is taken, hands its path over and ends, as
 // a start of the program does.
-#include "app/core/CommandServer.h"
-#include "app/core/FileHandOff.h"
-#include "app/core/IntakeQueue.h"
+#include "intake/core/CommandServer.h"
+#include "intake/core/FileHandOff.h"
+#include "intake/core/IntakeQueue.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,7 +1,7 @@
-#include "app/core/CommandServer.h"
+#include "intake/core/CommandServer.h"
 
-#include "app/core/IntakeQueue.h"
-#include "app/core/SocketOwnership.h"
+#include "intake/core/IntakeQueue.h"
+#include "intake/core/SocketOwnership.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
