@@ -5,8 +5,8 @@
 // Input: two bytes of width (big-endian, 1 to 4096), one byte of rows (1 to
 // 64), one of rows per strip (1 to the rows), then the data, cut into the
 // strips at every 0xff 0x00 0xff triple (or one strip without one).
+#include "codec/core/Group4Decoder.h"
 #include "editor/core/EncodedStrips.h"
-#include "editor/core/Group4Decoder.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QImage>

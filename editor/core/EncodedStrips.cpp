@@ -1,9 +1,9 @@
 #include "editor/core/EncodedStrips.h"
 
-#include "editor/core/Group4Layout.h"
-#include "editor/core/MemoryTiff.h"
-#include "editor/core/TiffHandle.h"
-#include "editor/core/TiffMessageCapture.h"
+#include "codec/core/Group4Layout.h"
+#include "codec/core/MemoryTiff.h"
+#include "codec/core/TiffHandle.h"
+#include "codec/core/TiffMessageCapture.h"
 
 #include <QCoreApplication>
 

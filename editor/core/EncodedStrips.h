@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/core/Group4Decoder.h"
+#include "codec/core/Group4Decoder.h"
 #include "editor/core/PageSource.h"
 #include "foundation/core/Status.h"
 

@@ -1,6 +1,6 @@
 #include "editor/core/FaxBilevel.h"
 
-#include "editor/core/BilevelPacker.h"
+#include "codec/core/BilevelPacker.h"
 #include "editor/core/FaxRowKernels.h"
 #include "editor/core/Page.h"
 

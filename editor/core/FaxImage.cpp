@@ -1,14 +1,14 @@
 #include "editor/core/FaxImage.h"
 
-#include "editor/core/BilevelPacker.h"
+#include "codec/core/BilevelPacker.h"
+#include "codec/core/Group4Layout.h"
+#include "codec/core/TiffHandle.h"
+#include "codec/core/TiffMessageCapture.h"
 #include "editor/core/FaxBilevel.h"
 #include "editor/core/G4PageEncoder.h"
-#include "editor/core/Group4Layout.h"
 #include "editor/core/PageLimits.h"
 #include "editor/core/PageList.h"
 #include "editor/core/PixelFormat.h"
-#include "editor/core/TiffHandle.h"
-#include "editor/core/TiffMessageCapture.h"
 #include "foundation/core/ParallelWork.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "editor/core/G4PageEncoder.h"
 
-#include "editor/core/BilevelPacker.h"
+#include "codec/core/BilevelPacker.h"
+#include "codec/core/Group4Rows.h"
 #include "editor/core/FaxBilevel.h"
 #include "editor/core/FaxRowKernels.h"
-#include "editor/core/Group4Rows.h"
 #include "editor/core/Page.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "editor/core/PixelFormat.h"
 
-#include "editor/core/BilevelPacker.h"
+#include "codec/core/BilevelPacker.h"
 
 #include <QPainter>
 

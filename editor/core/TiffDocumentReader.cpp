@@ -1,8 +1,8 @@
 #include "editor/core/TiffDocumentReader.h"
 
-#include "editor/core/BilevelPacker.h"
-#include "editor/core/TiffHandle.h"
-#include "editor/core/TiffMessageCapture.h"
+#include "codec/core/BilevelPacker.h"
+#include "codec/core/TiffHandle.h"
+#include "codec/core/TiffMessageCapture.h"
 #include "foundation/core/ParallelWork.h"
 
 #include <QCoreApplication>

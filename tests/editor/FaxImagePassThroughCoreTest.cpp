@@ -2,10 +2,10 @@
 // they were stored, as long as nothing changed it; everything else is encoded
 // from its pixels. Pages kept as strips decode on first use.
 #include "TiffFilesCoreTest.h"
+#include "codec/core/TiffHandle.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/PageList.h"
 #include "editor/core/TiffDocumentReader.h"
-#include "editor/core/TiffHandle.h"
 
 #include <QFile>
 #include <QTemporaryDir>

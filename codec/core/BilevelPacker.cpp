@@ -1,4 +1,4 @@
-#include "editor/core/BilevelPacker.h"
+#include "codec/core/BilevelPacker.h"
 
 #include <algorithm>
 #include <cstring>

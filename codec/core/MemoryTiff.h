@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/core/TiffMessageCapture.h"
+#include "codec/core/TiffMessageCapture.h"
 
 #include <QtGlobal>
 

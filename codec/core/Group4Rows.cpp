@@ -1,6 +1,6 @@
-#include "editor/core/Group4Rows.h"
+#include "codec/core/Group4Rows.h"
 
-#include "editor/core/Group4Codes.h"
+#include "codec/core/Group4Codes.h"
 
 #include <algorithm>
 #include <cstring>

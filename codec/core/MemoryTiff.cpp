@@ -1,4 +1,4 @@
-#include "editor/core/MemoryTiff.h"
+#include "codec/core/MemoryTiff.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,10 +2,10 @@
 // and short runs, runs past the longest make-up code, rows repeated, single
 // pixels, widths that end inside a byte or a word) it must be exactly what
 // the TIFF library's coder makes, and decode to the page it came from.
-#include "editor/core/BilevelPacker.h"
+#include "codec/core/BilevelPacker.h"
+#include "codec/core/Group4Layout.h"
+#include "codec/core/TiffHandle.h"
 #include "editor/core/G4PageEncoder.h"
-#include "editor/core/Group4Layout.h"
-#include "editor/core/TiffHandle.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "editor/core/TiffMessageCapture.h"
+#include "codec/core/TiffMessageCapture.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,12 +2,12 @@
 // every kind of row it gives the library's pixels, and on damaged data it
 // either refuses or agrees with the library, which then reports no flaw -
 // so that strips it accepts may be sent as they are without decoding them.
+#include "codec/core/Group4Decoder.h"
+#include "codec/core/Group4Layout.h"
+#include "codec/core/TiffHandle.h"
+#include "codec/core/TiffMessageCapture.h"
 #include "editor/core/EncodedStrips.h"
 #include "editor/core/G4PageEncoder.h"
-#include "editor/core/Group4Decoder.h"
-#include "editor/core/Group4Layout.h"
-#include "editor/core/TiffHandle.h"
-#include "editor/core/TiffMessageCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

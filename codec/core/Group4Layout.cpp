@@ -1,4 +1,4 @@
-#include "editor/core/Group4Layout.h"
+#include "codec/core/Group4Layout.h"
 
 bool SetGroup4Layout(TIFF* tiff, uint32_t width, uint32_t height, uint32_t rowsPerStrip)
 {

@@ -1,6 +1,6 @@
-#include "editor/core/Group4Decoder.h"
+#include "codec/core/Group4Decoder.h"
 
-#include "editor/core/Group4Codes.h"
+#include "codec/core/Group4Codes.h"
 
 #include <algorithm>
 #include <array>
