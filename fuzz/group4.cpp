@@ -6,8 +6,8 @@
 // 64), one of rows per strip (1 to the rows), then the data, cut into the
 // strips at every 0xff 0x00 0xff triple (or one strip without one).
 #include "codec/core/Group4Decoder.h"
-#include "editor/core/EncodedStrips.h"
 #include "fuzz/FuzzSupport.h"
+#include "page/core/EncodedStrips.h"
 
 #include <QImage>
 

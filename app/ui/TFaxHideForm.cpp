@@ -2,7 +2,6 @@
 
 #include "app/ui/TNewDocForm.h"
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/PageList.h"
 #include "editor/core/StampLibrary.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/TFaxEditForm.h"
@@ -11,6 +10,7 @@
 #include "i18n/core/LanguageNames.h"
 #include "i18n/core/MessageFormat.h"
 #include "intake/core/FileHandOff.h"
+#include "page/core/PageList.h"
 #include "send/core/MailAttachmentStore.h"
 #include "send/ui/TAddParamForm.h"
 #include "send/ui/TFaxSendProgressForm.h"

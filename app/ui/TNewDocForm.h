@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/core/Page.h"
+#include "page/core/Page.h"
 
 #include <QDialog>
 #include <QList>

@@ -4,8 +4,8 @@
 // own. Prints one line per case and the ratios against Debian's tiffcp and
 // ImageMagick's convert where those exist.
 #include "editor/core/FaxImage.h"
-#include "editor/core/PageList.h"
 #include "editor/core/TiffDocumentReader.h"
+#include "page/core/PageList.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

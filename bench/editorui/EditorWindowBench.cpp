@@ -4,10 +4,10 @@
 #include "bench/support/BenchEditorHost.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/LayerStack.h"
-#include "editor/core/Page.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/TFaxEditForm.h"
 #include "editor/ui/ThumbnailImage.h"
+#include "page/core/Page.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,9 +4,9 @@
 // the damaged part painted). Then reports the memory a page with ten layers
 // takes. Run by hand: QT_QPA_PLATFORM=offscreen bench_layer_drag
 #include "editor/core/LayerStack.h"
-#include "editor/core/Page.h"
 #include "editor/ui/LayerSelectTool.h"
 #include "editor/ui/PageView.h"
+#include "page/core/Page.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

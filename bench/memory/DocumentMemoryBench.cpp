@@ -7,9 +7,9 @@
 #include "bench/support/BenchEditorHost.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
-#include "editor/core/PageList.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/TFaxEditForm.h"
+#include "page/core/PageList.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -5,10 +5,10 @@
 // the damaged part painted), against a whole redraw. Run by hand: QT_QPA_PLATFORM=offscreen
 // bench_object_drag
 #include "editor/core/LayerStack.h"
-#include "editor/core/Page.h"
 #include "editor/core/PageObject.h"
 #include "editor/ui/ObjectTools.h"
 #include "editor/ui/PageView.h"
+#include "page/core/Page.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/core/DocumentReader.h"
-#include "editor/core/Page.h"
 #include "foundation/core/Status.h"
+#include "page/core/Page.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/core/Page.h"
-#include "editor/core/PageLimits.h"
 #include "foundation/core/Status.h"
+#include "page/core/Page.h"
+#include "page/core/PageLimits.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "codec/core/BilevelPacker.h"
 #include "editor/core/FaxRowKernels.h"
-#include "editor/core/Page.h"
+#include "page/core/Page.h"
 
 #include <QCoreApplication>
 

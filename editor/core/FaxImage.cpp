@@ -6,10 +6,10 @@
 #include "codec/core/TiffMessageCapture.h"
 #include "editor/core/FaxBilevel.h"
 #include "editor/core/G4PageEncoder.h"
-#include "editor/core/PageLimits.h"
-#include "editor/core/PageList.h"
-#include "editor/core/PixelFormat.h"
 #include "foundation/core/ParallelWork.h"
+#include "page/core/PageLimits.h"
+#include "page/core/PageList.h"
+#include "page/core/PixelFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>

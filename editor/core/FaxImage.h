@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/core/Page.h"
 #include "foundation/core/Status.h"
+#include "page/core/Page.h"
 
 #include <QString>
 

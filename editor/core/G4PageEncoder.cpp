@@ -4,7 +4,7 @@
 #include "codec/core/Group4Rows.h"
 #include "editor/core/FaxBilevel.h"
 #include "editor/core/FaxRowKernels.h"
-#include "editor/core/Page.h"
+#include "page/core/Page.h"
 
 #include <QCoreApplication>
 

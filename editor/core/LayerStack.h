@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/core/Layer.h"
-#include "editor/core/Page.h"
-#include "editor/core/PixelFormat.h"
 #include "editor/core/VectorObject.h"
+#include "page/core/Page.h"
+#include "page/core/PixelFormat.h"
 
 #include <QColor>
 #include <QImage>

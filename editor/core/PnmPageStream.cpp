@@ -1,6 +1,6 @@
 #include "editor/core/PnmPageStream.h"
 
-#include "editor/core/PageLimits.h"
+#include "page/core/PageLimits.h"
 
 #include <QCoreApplication>
 

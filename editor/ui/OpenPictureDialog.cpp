@@ -1,10 +1,10 @@
 #include "editor/ui/OpenPictureDialog.h"
 
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/PageLimits.h"
 #include "editor/ui/ThumbnailImage.h"
 #include "i18n/core/LanguageFile.h"
 #include "i18n/core/LanguageManager.h"
+#include "page/core/PageLimits.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

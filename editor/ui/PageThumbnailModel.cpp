@@ -1,7 +1,7 @@
 #include "editor/ui/PageThumbnailModel.h"
 
-#include "editor/core/PageList.h"
 #include "editor/ui/ThumbnailImage.h"
+#include "page/core/PageList.h"
 
 PageThumbnailModel::PageThumbnailModel(const PageList& pages, const QSize& thumbnailBox,
                                        QObject* parent)

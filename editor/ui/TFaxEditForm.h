@@ -2,9 +2,9 @@
 
 #include "editor/core/DocumentIntake.h"
 #include "editor/core/Layer.h"
-#include "editor/core/Page.h"
 #include "editor/core/PageObject.h"
 #include "editor/core/ToolbarLayoutStore.h"
+#include "page/core/Page.h"
 #include "send/ui/SendFaxHost.h"
 
 #include <QFont>

@@ -6,7 +6,6 @@
 
 #include "editor/core/AreaSelection.h"
 #include "editor/core/ObjectClipboardFormat.h"
-#include "editor/core/PageList.h"
 #include "editor/ui/ClipboardAccess.h"
 #include "editor/ui/EditorHost.h"
 #include "editor/ui/EditorWindowChrome.h"
@@ -15,6 +14,7 @@
 #include "editor/ui/ThumbnailList.h"
 #include "foundation/core/Prompter.h"
 #include "i18n/core/LanguageManager.h"
+#include "page/core/PageList.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -5,7 +5,6 @@
 
 #include "editor/core/BackgroundPageReader.h"
 #include "editor/core/LayerStack.h"
-#include "editor/core/PageList.h"
 #include "editor/ui/EditorHost.h"
 #include "editor/ui/EditorWindowChrome.h"
 #include "editor/ui/PageView.h"
@@ -13,6 +12,7 @@
 #include "foundation/core/Prompter.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/core/MessageFormat.h"
+#include "page/core/PageList.h"
 
 #include <QAction>
 #include <QFileInfo>

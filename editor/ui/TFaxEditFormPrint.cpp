@@ -1,7 +1,7 @@
 // The editor's Print command and the paper copy of a sent fax.
 #include "editor/ui/TFaxEditForm.h"
 
-#include "editor/core/PageList.h"
+#include "page/core/PageList.h"
 #include "send/core/PrintLayout.h"
 #include "send/ui/DocumentPrinter.h"
 

@@ -3,7 +3,6 @@
 // files.
 #include "editor/ui/TFaxEditForm.h"
 
-#include "editor/core/PageList.h"
 #include "editor/core/StampLibrary.h"
 #include "editor/ui/EditorHost.h"
 #include "editor/ui/EditorWindowChrome.h"
@@ -14,6 +13,7 @@
 #include "foundation/core/Prompter.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/core/MessageFormat.h"
+#include "page/core/PageList.h"
 
 #include <QAction>
 #include <QDir>

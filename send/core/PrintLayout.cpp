@@ -1,6 +1,6 @@
 #include "send/core/PrintLayout.h"
 
-#include "editor/core/PageParameters.h"
+#include "page/core/PageParameters.h"
 
 #include <algorithm>
 

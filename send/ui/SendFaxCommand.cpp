@@ -2,10 +2,10 @@
 
 #include "about/core/GatewayAddress.h"
 #include "editor/core/FaxImage.h"
-#include "editor/core/PageList.h"
 #include "foundation/core/Prompter.h"
 #include "i18n/core/LocalizedConstants.h"
 #include "i18n/core/MessageFormat.h"
+#include "page/core/PageList.h"
 #include "platform/core/XdgFileOpener.h"
 #include "send/core/FaxNumber.h"
 #include "send/core/MailClientRelay.h"

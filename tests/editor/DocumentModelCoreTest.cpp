@@ -1,5 +1,5 @@
 #include "editor/core/LayerStack.h"
-#include "editor/core/PageList.h"
+#include "page/core/PageList.h"
 #include "tests/editor/TiffFilesCoreTest.h"
 
 #include <QPainter>

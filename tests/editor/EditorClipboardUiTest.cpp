@@ -3,12 +3,12 @@
 #include "tests/editor/EditorSupportUiTest.h"
 
 #include "editor/core/ObjectClipboardFormat.h"
-#include "editor/core/PageList.h"
 #include "editor/ui/ClipboardAccess.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/PageViewTool.h"
 #include "editor/ui/ThumbnailList.h"
+#include "page/core/PageList.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -6,11 +6,11 @@
 
 #include "editor/core/DocumentIntake.h"
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/PageList.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageThumbnailModel.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
+#include "page/core/PageList.h"
 #include "tests/support/TestFiles.h"
 
 #include <QAction>

@@ -3,12 +3,12 @@
 #include "tests/editor/EditorSupportUiTest.h"
 #include "tests/editor/FileDialogAnswer.h"
 
-#include "editor/core/PageList.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/OpenPictureDialog.h"
 #include "editor/ui/PageThumbnailModel.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
+#include "page/core/PageList.h"
 #include "tests/support/TestFiles.h"
 
 #include <QAction>

@@ -5,7 +5,6 @@
 
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/LayerGeometry.h"
-#include "editor/core/PageList.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/LayerRotateDialog.h"
 #include "editor/ui/LayerSelectTool.h"
@@ -13,6 +12,7 @@
 #include "editor/ui/PageView.h"
 #include "editor/ui/PageViewTool.h"
 #include "editor/ui/ThumbnailList.h"
+#include "page/core/PageList.h"
 #include "send/ui/SendFaxCommand.h"
 #include "tests/send/SmtpTestServer.h"
 

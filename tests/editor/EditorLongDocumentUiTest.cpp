@@ -3,13 +3,13 @@
 // of the fax image that arrives is the page it should be.
 #include "tests/editor/EditorSupportUiTest.h"
 
-#include "editor/core/DecodedPageCache.h"
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/LayerStack.h"
-#include "editor/core/PageList.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageView.h"
+#include "page/core/DecodedPageCache.h"
+#include "page/core/PageList.h"
 #include "tests/send/MessageParser.h"
 #include "tests/send/SmtpTestServer.h"
 

@@ -2,9 +2,9 @@
 // question, Apply, and which page the list and the view show.
 #include "tests/editor/EditorSupportUiTest.h"
 
-#include "editor/core/PageList.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
+#include "page/core/PageList.h"
 
 #include <QAction>
 #include <QApplication>

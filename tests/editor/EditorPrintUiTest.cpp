@@ -4,9 +4,9 @@
 #include "tests/editor/EditorSupportUiTest.h"
 
 #include "editor/core/FaxImage.h"
-#include "editor/core/PageList.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageView.h"
+#include "page/core/PageList.h"
 #include "send/ui/DocumentPrinter.h"
 #include "send/ui/SendFaxCommand.h"
 #include "tests/send/PrintTestSupport.h"

@@ -2,8 +2,8 @@
 // closes, the fax image goes with it, and the number heads the history.
 #include "tests/editor/EditorSupportUiTest.h"
 
-#include "editor/core/PageList.h"
 #include "editor/ui/FaxNumberBox.h"
+#include "page/core/PageList.h"
 #include "send/ui/SendFaxCommand.h"
 #include "send/ui/TFaxSendProgressForm.h"
 #include "tests/send/SmtpTestServer.h"

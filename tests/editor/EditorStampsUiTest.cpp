@@ -3,10 +3,10 @@
 // deleting stamps.
 #include "tests/editor/EditorSupportUiTest.h"
 
-#include "editor/core/PageList.h"
 #include "editor/core/StampLibrary.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/StampList.h"
+#include "page/core/PageList.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,10 +3,10 @@
 // the commands that act on the whole document wait until every page is in.
 #include "tests/editor/EditorSupportUiTest.h"
 
-#include "editor/core/PageList.h"
 #include "editor/ui/PageThumbnailModel.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
+#include "page/core/PageList.h"
 #include "tests/support/PrintedDocuments.h"
 
 #include <QAccessible>

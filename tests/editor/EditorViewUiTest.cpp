@@ -5,8 +5,8 @@
 
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/FaxImage.h"
-#include "editor/core/PageList.h"
 #include "editor/ui/PageView.h"
+#include "page/core/PageList.h"
 #include "tests/support/MixedFaxPage.h"
 
 #include <QAction>

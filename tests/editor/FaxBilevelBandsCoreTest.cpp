@@ -2,12 +2,12 @@
 // kept packed is unpacked a band at a time for it: the decision must be the
 // plain one at every row and border, bands must give back exactly the page,
 // and a packed page must come out as its image does.
-#include "editor/core/DecodedPageCache.h"
 #include "editor/core/FaxBilevel.h"
 #include "editor/core/FaxRowKernels.h"
 #include "editor/core/G4PageEncoder.h"
-#include "editor/core/PackedPixels.h"
-#include "editor/core/Page.h"
+#include "page/core/DecodedPageCache.h"
+#include "page/core/PackedPixels.h"
+#include "page/core/Page.h"
 #include "tests/support/MixedFaxPage.h"
 
 #include <QPainter>

@@ -4,8 +4,8 @@
 #include "TiffFilesCoreTest.h"
 #include "codec/core/TiffHandle.h"
 #include "editor/core/FaxImage.h"
-#include "editor/core/PageList.h"
 #include "editor/core/TiffDocumentReader.h"
+#include "page/core/PageList.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "editor/core/FaxImage.h"
 #include "editor/core/FaxBilevel.h"
-#include "editor/core/PageList.h"
 #include "editor/core/TiffDocumentReader.h"
+#include "page/core/PageList.h"
 #include "tests/editor/TiffFilesCoreTest.h"
 #include "tests/support/TestFiles.h"
 

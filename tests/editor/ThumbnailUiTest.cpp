@@ -2,10 +2,10 @@
 // only when seen, and that captions stay with their entries.
 #include "tests/editor/EditorSupportUiTest.h"
 
-#include "editor/core/PageList.h"
 #include "editor/ui/PageThumbnailModel.h"
 #include "editor/ui/ThumbnailImage.h"
 #include "editor/ui/ThumbnailList.h"
+#include "page/core/PageList.h"
 
 using namespace editorui;
 

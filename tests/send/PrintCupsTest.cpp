@@ -3,8 +3,8 @@
 // renders the job with the cups-pdf backend, and the test reads back the
 // job list and the PDF file that came out.
 #include "editor/core/FaxImage.h"
-#include "editor/core/PageList.h"
 #include "editor/ui/FaxNumberBox.h"
+#include "page/core/PageList.h"
 #include "platform/ui/QtPrinterService.h"
 #include "send/ui/DocumentPrinter.h"
 #include "send/ui/PrintDialog.h"

@@ -1,8 +1,8 @@
 #include "send/ui/SendFaxCommand.h"
 
-#include "editor/core/PageList.h"
 #include "foundation/core/Prompter.h"
 #include "i18n/core/LocalizedConstants.h"
+#include "page/core/PageList.h"
 #include "platform/core/FileOpener.h"
 #include "platform/core/MailClient.h"
 #include "send/core/TMapiControl.h"

@@ -1,4 +1,4 @@
-#include "editor/core/EncodedStrips.h"
+#include "page/core/EncodedStrips.h"
 
 #include "codec/core/Group4Layout.h"
 #include "codec/core/MemoryTiff.h"

@@ -1,7 +1,7 @@
-#include "editor/core/Page.h"
+#include "page/core/Page.h"
 
-#include "editor/core/LazyPageImage.h"
-#include "editor/core/PackedPixels.h"
+#include "page/core/LazyPageImage.h"
+#include "page/core/PackedPixels.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/core/PageParameters.h"
+#include "page/core/PageParameters.h"
 
 #include <QImage>
 #include <QVector>

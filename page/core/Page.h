@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/core/DecodedPageCache.h"
-#include "editor/core/EncodedStrips.h"
-#include "editor/core/PageParameters.h"
-#include "editor/core/PageSource.h"
 #include "foundation/core/Status.h"
+#include "page/core/DecodedPageCache.h"
+#include "page/core/EncodedStrips.h"
+#include "page/core/PageParameters.h"
+#include "page/core/PageSource.h"
 
 #include <QImage>
 #include <QSize>

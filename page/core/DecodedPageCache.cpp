@@ -1,4 +1,4 @@
-#include "editor/core/DecodedPageCache.h"
+#include "page/core/DecodedPageCache.h"
 
 #include <algorithm>
 

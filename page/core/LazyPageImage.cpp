@@ -1,4 +1,4 @@
-#include "editor/core/LazyPageImage.h"
+#include "page/core/LazyPageImage.h"
 
 LazyPageImage::LazyPageImage(std::shared_ptr<const PageSource> source,
                              std::shared_ptr<DecodedPageCache> cache)

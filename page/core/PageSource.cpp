@@ -1,4 +1,4 @@
-#include "editor/core/PageSource.h"
+#include "page/core/PageSource.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/core/PageSource.h"
+#include "page/core/PageSource.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "editor/core/PageList.h"
+#include "page/core/PageList.h"
 
 #include <iterator>
 

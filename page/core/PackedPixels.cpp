@@ -1,4 +1,4 @@
-#include "editor/core/PackedPixels.h"
+#include "page/core/PackedPixels.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "codec/core/Group4Decoder.h"
-#include "editor/core/PageSource.h"
 #include "foundation/core/Status.h"
+#include "page/core/PageSource.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/core/DecodedPageCache.h"
-#include "editor/core/PageSource.h"
 #include "foundation/core/Status.h"
+#include "page/core/DecodedPageCache.h"
+#include "page/core/PageSource.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "editor/core/PixelFormat.h"
+#include "page/core/PixelFormat.h"
 
 #include "codec/core/BilevelPacker.h"
 
