@@ -1,7 +1,7 @@
 #include "editor/core/DocumentIntake.h"
 #include "intake/core/PrinterSpool.h"
-#include "tests/editor/TiffFilesCoreTest.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TiffFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "editor/core/LayerStack.h"
 #include "page/core/PageList.h"
-#include "tests/editor/TiffFilesCoreTest.h"
+#include "tests/support/TiffFiles.h"
 
 #include <QPainter>
 #include <QSignalSpy>

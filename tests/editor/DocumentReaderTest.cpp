@@ -1,7 +1,7 @@
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/TiffDocumentReader.h"
-#include "tests/editor/TiffFilesCoreTest.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TiffFiles.h"
 
 #include <QBuffer>
 #include <QDir>

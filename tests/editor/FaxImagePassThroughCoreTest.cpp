@@ -1,11 +1,11 @@
 // A Group 4 page read from a file goes into the fax image with its strips as
 // they were stored, as long as nothing changed it; everything else is encoded
 // from its pixels. Pages kept as strips decode on first use.
-#include "TiffFilesCoreTest.h"
 #include "codec/core/TiffHandle.h"
 #include "editor/core/FaxImage.h"
 #include "editor/core/TiffDocumentReader.h"
 #include "page/core/PageList.h"
+#include "tests/support/TiffFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 #include "editor/core/FaxBilevel.h"
 #include "editor/core/TiffDocumentReader.h"
 #include "page/core/PageList.h"
-#include "tests/editor/TiffFilesCoreTest.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TiffFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

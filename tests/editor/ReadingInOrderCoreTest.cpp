@@ -1,8 +1,8 @@
 #include "editor/core/DocumentReaders.h"
 #include "editor/core/TiffDocumentReader.h"
 #include "foundation/core/ParallelWork.h"
-#include "tests/editor/TiffFilesCoreTest.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TiffFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tests/editor/TiffFilesCoreTest.h"
+#include "tests/support/TiffFiles.h"
 
 #include <QFile>
 
