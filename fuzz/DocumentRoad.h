@@ -1,6 +1,6 @@
 #pragma once
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/FaxImage.h"
+#include "fax/core/FaxImage.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace fuzz {

@@ -3,9 +3,9 @@
 // and compressions documents come in, and one picture of every kind the
 // picture target reads. Run by `tools/fuzz.sh --samples`; the text samples are
 // written by hand.
-#include "editor/core/FaxImage.h"
 #include "editor/core/ObjectClipboardFormat.h"
 #include "editor/core/PageObject.h"
+#include "fax/core/FaxImage.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "about/core/GatewayAddress.h"
 #include "app/cli/TerminationSignals.h"
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/FaxImage.h"
+#include "fax/core/FaxImage.h"
 #include "foundation/core/TempFolder.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/core/MessageFormat.h"

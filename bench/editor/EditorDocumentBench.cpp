@@ -3,8 +3,8 @@
 // reading case runs in a process of its own so that its peak memory is its
 // own. Prints one line per case and the ratios against Debian's tiffcp and
 // ImageMagick's convert where those exist.
-#include "editor/core/FaxImage.h"
 #include "editor/core/TiffDocumentReader.h"
+#include "fax/core/FaxImage.h"
 #include "page/core/PageList.h"
 
 #include <QCoreApplication>

@@ -6,8 +6,8 @@
 // the Group 4 size of each. Figures only; nothing is asserted.
 //
 // Usage: bench_fax_quality [folder]   (keeps the pages there when given)
-#include "editor/core/FaxBilevel.h"
-#include "editor/core/G4PageEncoder.h"
+#include "fax/core/FaxBilevel.h"
+#include "fax/core/G4PageEncoder.h"
 #include "tests/support/MixedFaxPage.h"
 
 #include <QFile>

@@ -2,11 +2,11 @@
 // a page into the page view, and the whole start-up load of a long document.
 // Run by hand: QT_QPA_PLATFORM=offscreen bench_editor_window
 #include "bench/support/BenchEditorHost.h"
-#include "editor/core/FaxImage.h"
 #include "editor/core/LayerStack.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/TFaxEditForm.h"
 #include "editor/ui/ThumbnailImage.h"
+#include "fax/core/FaxImage.h"
 #include "page/core/Page.h"
 
 #include <QApplication>

@@ -6,9 +6,9 @@
 //   QT_QPA_PLATFORM=offscreen bench_document_memory [PAGES...]
 #include "bench/support/BenchEditorHost.h"
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/FaxImage.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/TFaxEditForm.h"
+#include "fax/core/FaxImage.h"
 #include "page/core/PageList.h"
 
 #include <QApplication>

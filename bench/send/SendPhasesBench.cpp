@@ -3,7 +3,7 @@
 // composing the request (the X-Password digest reads the image) and writing
 // the MIME message. The SMTP transfer itself is timed by bench_send.py.
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/FaxImage.h"
+#include "fax/core/FaxImage.h"
 #include "send/core/FaxRequest.h"
 #include "send/core/MimeComposer.h"
 

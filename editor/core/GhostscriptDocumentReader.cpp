@@ -1,7 +1,7 @@
 #include "editor/core/GhostscriptDocumentReader.h"
 
-#include "editor/core/FaxBilevel.h"
 #include "editor/core/PnmPageStream.h"
+#include "fax/core/FaxBilevel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/core/FaxImage.h"
 #include "editor/ui/PageView.h"
+#include "fax/core/FaxImage.h"
 
 #include <functional>
 

@@ -1,7 +1,6 @@
 #include "editor/ui/TFaxEditForm.h"
 
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/FaxImage.h"
 #include "editor/core/LayerStack.h"
 #include "editor/ui/ColorSwatch.h"
 #include "editor/ui/EditorActions.h"
@@ -16,6 +15,7 @@
 #include "editor/ui/PageView.h"
 #include "editor/ui/ThumbnailList.h"
 #include "editor/ui/ToolbarLayout.h"
+#include "fax/core/FaxImage.h"
 #include "foundation/core/Prompter.h"
 #include "i18n/core/LanguageManager.h"
 #include "i18n/ui/LanguageController.h"

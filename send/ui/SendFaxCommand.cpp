@@ -1,7 +1,7 @@
 #include "send/ui/SendFaxCommand.h"
 
 #include "about/core/GatewayAddress.h"
-#include "editor/core/FaxImage.h"
+#include "fax/core/FaxImage.h"
 #include "foundation/core/Prompter.h"
 #include "i18n/core/LocalizedConstants.h"
 #include "i18n/core/MessageFormat.h"

@@ -6,7 +6,7 @@
 #include "codec/core/Group4Layout.h"
 #include "codec/core/TiffHandle.h"
 #include "codec/core/TiffMessageCapture.h"
-#include "editor/core/G4PageEncoder.h"
+#include "fax/core/G4PageEncoder.h"
 #include "page/core/EncodedStrips.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "codec/core/BilevelPacker.h"
 #include "codec/core/Group4Layout.h"
 #include "codec/core/TiffHandle.h"
-#include "editor/core/G4PageEncoder.h"
+#include "fax/core/G4PageEncoder.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,10 +4,10 @@
 #include "tests/editor/EditorSupportUiTest.h"
 
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/FaxImage.h"
 #include "editor/core/LayerStack.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageView.h"
+#include "fax/core/FaxImage.h"
 #include "page/core/DecodedPageCache.h"
 #include "page/core/PageList.h"
 #include "tests/send/MessageParser.h"

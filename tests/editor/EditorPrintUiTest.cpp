@@ -3,9 +3,9 @@
 // at once, or is the real preview dialog driven like a user would.
 #include "tests/editor/EditorSupportUiTest.h"
 
-#include "editor/core/FaxImage.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageView.h"
+#include "fax/core/FaxImage.h"
 #include "page/core/PageList.h"
 #include "send/ui/DocumentPrinter.h"
 #include "send/ui/SendFaxCommand.h"

@@ -4,8 +4,8 @@
 #include "tests/editor/EditorSupportUiTest.h"
 
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/FaxImage.h"
 #include "editor/ui/PageView.h"
+#include "fax/core/FaxImage.h"
 #include "page/core/PageList.h"
 #include "tests/support/MixedFaxPage.h"
 

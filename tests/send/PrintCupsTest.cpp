@@ -2,8 +2,8 @@
 // command goes through the real printer set-up and page painting, CUPS
 // renders the job with the cups-pdf backend, and the test reads back the
 // job list and the PDF file that came out.
-#include "editor/core/FaxImage.h"
 #include "editor/ui/FaxNumberBox.h"
+#include "fax/core/FaxImage.h"
 #include "page/core/PageList.h"
 #include "platform/ui/QtPrinterService.h"
 #include "send/ui/DocumentPrinter.h"

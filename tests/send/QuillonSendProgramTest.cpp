@@ -1,6 +1,6 @@
 #include "about/core/GatewayAddress.h"
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/FaxImage.h"
+#include "fax/core/FaxImage.h"
 #include "settings/core/TIni.h"
 
 #include "tests/send/MessageParser.h"

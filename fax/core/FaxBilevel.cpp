@@ -1,7 +1,7 @@
-#include "editor/core/FaxBilevel.h"
+#include "fax/core/FaxBilevel.h"
 
 #include "codec/core/BilevelPacker.h"
-#include "editor/core/FaxRowKernels.h"
+#include "fax/core/FaxRowKernels.h"
 #include "page/core/Page.h"
 
 #include <QCoreApplication>

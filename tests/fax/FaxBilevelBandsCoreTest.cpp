@@ -2,9 +2,9 @@
 // kept packed is unpacked a band at a time for it: the decision must be the
 // plain one at every row and border, bands must give back exactly the page,
 // and a packed page must come out as its image does.
-#include "editor/core/FaxBilevel.h"
-#include "editor/core/FaxRowKernels.h"
-#include "editor/core/G4PageEncoder.h"
+#include "fax/core/FaxBilevel.h"
+#include "fax/core/FaxRowKernels.h"
+#include "fax/core/G4PageEncoder.h"
 #include "page/core/DecodedPageCache.h"
 #include "page/core/PackedPixels.h"
 #include "page/core/Page.h"

@@ -1,4 +1,4 @@
-#include "editor/core/FaxRowKernels.h"
+#include "fax/core/FaxRowKernels.h"
 
 namespace FaxRowKernelsPortable {
 const FaxRowKernels& kernels();

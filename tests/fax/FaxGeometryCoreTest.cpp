@@ -3,7 +3,7 @@
 // reformat them; they keep their physical size and sit in the middle of the
 // 1728-pixel line.
 #include "editor/core/DocumentReaders.h"
-#include "editor/core/FaxImage.h"
+#include "fax/core/FaxImage.h"
 #include "tests/support/MixedFaxPage.h"
 
 #include <QFile>

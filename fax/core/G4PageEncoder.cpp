@@ -1,9 +1,9 @@
-#include "editor/core/G4PageEncoder.h"
+#include "fax/core/G4PageEncoder.h"
 
 #include "codec/core/BilevelPacker.h"
 #include "codec/core/Group4Rows.h"
-#include "editor/core/FaxBilevel.h"
-#include "editor/core/FaxRowKernels.h"
+#include "fax/core/FaxBilevel.h"
+#include "fax/core/FaxRowKernels.h"
 #include "page/core/Page.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,3 @@
 // The row kernels for any processor.
 #define FAX_ROW_KERNELS_NAMESPACE FaxRowKernelsPortable
-#include "editor/core/FaxRowKernels.inc"
+#include "fax/core/FaxRowKernels.inc"

@@ -1,6 +1,6 @@
-#include "editor/core/FaxImage.h"
-#include "editor/core/FaxBilevel.h"
+#include "fax/core/FaxImage.h"
 #include "editor/core/TiffDocumentReader.h"
+#include "fax/core/FaxBilevel.h"
 #include "page/core/PageList.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TiffFiles.h"
