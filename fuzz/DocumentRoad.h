@@ -1,5 +1,5 @@
 #pragma once
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "fax/core/FaxImage.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -1,7 +1,7 @@
 // PCX and DCX pictures, as the stamps folder and the clipboard can bring
 // them. A picture that reads has a sound size within the reader's limit; a
 // DCX file gives at least one page.
-#include "editor/core/PcxReader.h"
+#include "document/core/PcxReader.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

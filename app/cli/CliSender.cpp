@@ -2,7 +2,7 @@
 
 #include "about/core/GatewayAddress.h"
 #include "app/cli/TerminationSignals.h"
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "fax/core/FaxImage.h"
 #include "foundation/core/TempFolder.h"
 #include "i18n/core/LanguageManager.h"

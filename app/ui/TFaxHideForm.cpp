@@ -1,7 +1,7 @@
 #include "app/ui/TFaxHideForm.h"
 
 #include "app/ui/TNewDocForm.h"
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "editor/core/StampLibrary.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/TFaxEditForm.h"

@@ -3,7 +3,7 @@
 // reading case runs in a process of its own so that its peak memory is its
 // own. Prints one line per case and the ratios against Debian's tiffcp and
 // ImageMagick's convert where those exist.
-#include "editor/core/TiffDocumentReader.h"
+#include "document/core/TiffDocumentReader.h"
 #include "fax/core/FaxImage.h"
 #include "page/core/PageList.h"
 

@@ -5,7 +5,7 @@
 // time one colour page takes through the fax image. Figures only.
 //   QT_QPA_PLATFORM=offscreen bench_document_memory [PAGES...]
 #include "bench/support/BenchEditorHost.h"
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "editor/ui/PageView.h"
 #include "editor/ui/TFaxEditForm.h"
 #include "fax/core/FaxImage.h"

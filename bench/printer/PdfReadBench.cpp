@@ -3,7 +3,7 @@
 // to a Group 4 TIFF at fax resolution. The pages are read as the editor reads
 // them, handed over one by one, and the time the first one arrives is noted
 // as well. Prints the median of a few runs each.
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "tests/support/PrintedDocuments.h"
 
 #include <QCoreApplication>

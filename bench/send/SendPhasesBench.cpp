@@ -2,7 +2,7 @@
 // 50-page document the timed run uses: reading it, writing the fax image,
 // composing the request (the X-Password digest reads the image) and writing
 // the MIME message. The SMTP transfer itself is timed by bench_send.py.
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "fax/core/FaxImage.h"
 #include "send/core/FaxRequest.h"
 #include "send/core/MimeComposer.h"

@@ -1,6 +1,6 @@
 #include "editor/core/StampLibrary.h"
 
-#include "editor/core/PcxReader.h"
+#include "document/core/PcxReader.h"
 
 #include <QCoreApplication>
 #include <QDir>

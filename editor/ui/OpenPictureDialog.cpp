@@ -1,6 +1,6 @@
 #include "editor/ui/OpenPictureDialog.h"
 
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "editor/ui/ThumbnailImage.h"
 #include "i18n/core/LanguageFile.h"
 #include "i18n/core/LanguageManager.h"

@@ -1,6 +1,6 @@
 #include "editor/ui/TFaxEditForm.h"
 
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "editor/core/LayerStack.h"
 #include "editor/ui/ColorSwatch.h"
 #include "editor/ui/EditorActions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/core/DocumentIntake.h"
+#include "document/core/DocumentIntake.h"
 #include "editor/core/Layer.h"
 #include "editor/core/PageObject.h"
 #include "editor/core/ToolbarLayoutStore.h"

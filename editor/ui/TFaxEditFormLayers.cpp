@@ -2,7 +2,7 @@
 // commands and the view's layer notifications.
 #include "editor/ui/TFaxEditForm.h"
 
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "editor/core/LayerGeometry.h"
 #include "editor/core/LayerRotation.h"
 #include "editor/core/LayerStack.h"

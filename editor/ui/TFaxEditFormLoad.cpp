@@ -3,7 +3,7 @@
 // the other pages join the page list as they come.
 #include "editor/ui/TFaxEditForm.h"
 
-#include "editor/core/BackgroundPageReader.h"
+#include "document/core/BackgroundPageReader.h"
 #include "editor/core/LayerStack.h"
 #include "editor/ui/EditorHost.h"
 #include "editor/ui/EditorWindowChrome.h"

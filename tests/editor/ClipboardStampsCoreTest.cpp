@@ -1,10 +1,10 @@
 // The pure parts of the clipboard and the stamps: the PCX and DCX reader,
 // the stamp file and name rules, the printed-size scaling, the clipboard
 // layouts and the area selection.
+#include "document/core/PcxReader.h"
 #include "editor/core/AreaSelection.h"
 #include "editor/core/LayerStack.h"
 #include "editor/core/ObjectClipboardFormat.h"
-#include "editor/core/PcxReader.h"
 #include "editor/core/StampLibrary.h"
 
 #include <QDataStream>

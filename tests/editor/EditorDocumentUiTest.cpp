@@ -4,8 +4,8 @@
 #include "tests/editor/EditorSupportUiTest.h"
 #include "tests/editor/FileDialogAnswer.h"
 
-#include "editor/core/DocumentIntake.h"
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentIntake.h"
+#include "document/core/DocumentReaders.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageThumbnailModel.h"
 #include "editor/ui/PageView.h"

@@ -3,7 +3,7 @@
 #include "tests/editor/EditorSupportUiTest.h"
 #include "tests/editor/FileDialogAnswer.h"
 
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "editor/core/LayerGeometry.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/LayerRotateDialog.h"

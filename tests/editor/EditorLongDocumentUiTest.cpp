@@ -3,7 +3,7 @@
 // of the fax image that arrives is the page it should be.
 #include "tests/editor/EditorSupportUiTest.h"
 
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "editor/core/LayerStack.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/PageView.h"

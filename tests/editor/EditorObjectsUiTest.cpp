@@ -2,7 +2,7 @@
 // and the objects in the fax image.
 #include "tests/editor/EditorSupportUiTest.h"
 
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "editor/ui/ColorSwatch.h"
 #include "editor/ui/FaxNumberBox.h"
 #include "editor/ui/ObjectFontDialog.h"

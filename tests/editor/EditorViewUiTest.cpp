@@ -3,7 +3,7 @@
 // as Fax" change what the view draws.
 #include "tests/editor/EditorSupportUiTest.h"
 
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "editor/ui/PageView.h"
 #include "fax/core/FaxImage.h"
 #include "page/core/PageList.h"

@@ -2,7 +2,7 @@
 // (tiffcheck) accepts them without asking to resize, change the resolution or
 // reformat them; they keep their physical size and sit in the middle of the
 // 1728-pixel line.
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "fax/core/FaxImage.h"
 #include "tests/support/MixedFaxPage.h"
 

@@ -1,6 +1,6 @@
 // Pages of more than two colours reach the fax with crisp text and halftoned
 // pictures, grey and colour; 1-bit and two-colour pages as before.
-#include "editor/core/TiffDocumentReader.h"
+#include "document/core/TiffDocumentReader.h"
 #include "fax/core/FaxBilevel.h"
 #include "fax/core/FaxImage.h"
 #include "tests/support/MixedFaxPage.h"

@@ -2,7 +2,7 @@
 // they were stored, as long as nothing changed it; everything else is encoded
 // from its pixels. Pages kept as strips decode on first use.
 #include "codec/core/TiffHandle.h"
-#include "editor/core/TiffDocumentReader.h"
+#include "document/core/TiffDocumentReader.h"
 #include "fax/core/FaxImage.h"
 #include "page/core/PageList.h"
 #include "tests/support/TiffFiles.h"

@@ -1,5 +1,5 @@
 #include "fax/core/FaxImage.h"
-#include "editor/core/TiffDocumentReader.h"
+#include "document/core/TiffDocumentReader.h"
 #include "fax/core/FaxBilevel.h"
 #include "page/core/PageList.h"
 #include "tests/support/TestFiles.h"

@@ -1,7 +1,7 @@
 // Pages kept encoded in memory: packed pages give back exactly their pixels,
 // the cache of decoded pages keeps to its budget, and a document whose pages
 // together are too many pixels is refused before any page is decoded.
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "page/core/DecodedPageCache.h"
 #include "page/core/Page.h"
 #include "page/core/PageLimits.h"

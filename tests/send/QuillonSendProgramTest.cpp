@@ -1,5 +1,5 @@
 #include "about/core/GatewayAddress.h"
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "fax/core/FaxImage.h"
 #include "settings/core/TIni.h"
 

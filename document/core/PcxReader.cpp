@@ -1,4 +1,4 @@
-#include "editor/core/PcxReader.h"
+#include "document/core/PcxReader.h"
 
 #include <QCoreApplication>
 #include <QtEndian>

@@ -1,6 +1,6 @@
-#include "editor/core/DocumentIntake.h"
+#include "document/core/DocumentIntake.h"
 
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 #include "foundation/core/TempFolder.h"
 #include "intake/core/PrinterSpool.h"
 

@@ -1,4 +1,4 @@
-#include "editor/core/BackgroundPageReader.h"
+#include "document/core/BackgroundPageReader.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

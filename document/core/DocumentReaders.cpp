@@ -1,8 +1,8 @@
-#include "editor/core/DocumentReaders.h"
+#include "document/core/DocumentReaders.h"
 
-#include "editor/core/GhostscriptDocumentReader.h"
-#include "editor/core/QtImageDocumentReader.h"
-#include "editor/core/TiffDocumentReader.h"
+#include "document/core/GhostscriptDocumentReader.h"
+#include "document/core/QtImageDocumentReader.h"
+#include "document/core/TiffDocumentReader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "editor/core/QtImageDocumentReader.h"
+#include "document/core/QtImageDocumentReader.h"
 
 #include <QCoreApplication>
 #include <QDir>

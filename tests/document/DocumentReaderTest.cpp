@@ -1,5 +1,5 @@
-#include "editor/core/DocumentReaders.h"
-#include "editor/core/TiffDocumentReader.h"
+#include "document/core/DocumentReaders.h"
+#include "document/core/TiffDocumentReader.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TiffFiles.h"
 

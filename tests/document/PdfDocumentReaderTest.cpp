@@ -1,5 +1,5 @@
-#include "editor/core/DocumentReaders.h"
-#include "editor/core/GhostscriptDocumentReader.h"
+#include "document/core/DocumentReaders.h"
+#include "document/core/GhostscriptDocumentReader.h"
 #include "tests/support/PrintedDocuments.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "editor/core/DocumentIntake.h"
+#include "document/core/DocumentIntake.h"
 #include "intake/core/PrinterSpool.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TiffFiles.h"

@@ -1,4 +1,4 @@
-#include "editor/core/PnmPageStream.h"
+#include "document/core/PnmPageStream.h"
 
 #include "page/core/PageLimits.h"
 

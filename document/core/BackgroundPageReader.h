@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/core/DocumentReader.h"
+#include "document/core/DocumentReader.h"
 #include "foundation/core/Status.h"
 #include "page/core/Page.h"
 

@@ -1,6 +1,6 @@
-#include "editor/core/GhostscriptDocumentReader.h"
+#include "document/core/GhostscriptDocumentReader.h"
 
-#include "editor/core/PnmPageStream.h"
+#include "document/core/PnmPageStream.h"
 #include "fax/core/FaxBilevel.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/core/DocumentReader.h"
+#include "document/core/DocumentReader.h"
 
 // Pictures through Qt's image readers (PNG, BMP, JPEG, GIF, ICO, ...). For
 // multi-image formats (GIF frames, icon images) every image becomes a page;

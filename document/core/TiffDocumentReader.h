@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/core/DocumentReader.h"
+#include "document/core/DocumentReader.h"
 
 // Multi-page TIFF on libtiff: every directory of the file becomes one page, in
 // the pixel format it is stored in (1-bit pages stay 1-bit), with its own

@@ -1,4 +1,4 @@
-#include "editor/core/TiffDocumentReader.h"
+#include "document/core/TiffDocumentReader.h"
 
 #include "codec/core/BilevelPacker.h"
 #include "codec/core/TiffHandle.h"
