@@ -1,6 +1,5 @@
 #include "app/cli/CliSender.h"
 
-#include "about/core/GatewayAddress.h"
 #include "app/cli/TerminationSignals.h"
 #include "document/core/DocumentReaders.h"
 #include "fax/core/FaxImage.h"
@@ -9,6 +8,7 @@
 #include "i18n/core/MessageFormat.h"
 #include "platform/core/XdgFileOpener.h"
 #include "send/core/FaxNumber.h"
+#include "send/core/GatewayAddress.h"
 #include "send/core/MailClientRelay.h"
 #include "send/core/MessageFileRelay.h"
 #include "send/core/TMapiControl.h"

@@ -1,8 +1,8 @@
 #include "send/core/FaxRequest.h"
 
-#include "about/core/GatewayAddress.h"
 #include "about/core/VersionRecord.h"
 #include "crypto/core/PasswordValue.h"
+#include "send/core/GatewayAddress.h"
 #include "send/core/MessageCharset.h"
 #include "send/core/MessageId.h"
 #include "settings/core/TIni.h"

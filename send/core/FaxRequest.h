@@ -1,9 +1,9 @@
 #pragma once
 
-#include "about/core/GatewayAddress.h"
 #include "foundation/core/Status.h"
 #include "i18n/core/LanguageManager.h"
 #include "send/core/AdditionalParameters.h"
+#include "send/core/GatewayAddress.h"
 
 #include <QByteArray>
 #include <QString>

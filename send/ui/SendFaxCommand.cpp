@@ -1,6 +1,5 @@
 #include "send/ui/SendFaxCommand.h"
 
-#include "about/core/GatewayAddress.h"
 #include "fax/core/FaxImage.h"
 #include "foundation/core/Prompter.h"
 #include "i18n/core/LocalizedConstants.h"
@@ -8,6 +7,7 @@
 #include "page/core/PageList.h"
 #include "platform/core/XdgFileOpener.h"
 #include "send/core/FaxNumber.h"
+#include "send/core/GatewayAddress.h"
 #include "send/core/MailClientRelay.h"
 #include "send/core/MessageFileRelay.h"
 #include "send/core/TMapiControl.h"

@@ -1,6 +1,6 @@
 #include "send/core/MimeComposer.h"
-#include "about/core/GatewayAddress.h"
 #include "about/core/VersionRecord.h"
+#include "send/core/GatewayAddress.h"
 #include "send/core/MessageCharset.h"
 #include "send/core/MessageId.h"
 #include "send/core/SmtpRelay.h"

@@ -1,6 +1,6 @@
-#include "about/core/GatewayAddress.h"
 #include "document/core/DocumentReaders.h"
 #include "fax/core/FaxImage.h"
+#include "send/core/GatewayAddress.h"
 #include "settings/core/TIni.h"
 
 #include "tests/send/MessageParser.h"

@@ -1,4 +1,4 @@
-#include "about/core/GatewayAddress.h"
+#include "send/core/GatewayAddress.h"
 
 #include "BuildInfo.h"
 
