@@ -34,10 +34,11 @@ case $mode in
     export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
     ;;
   tsan)
-    # Our own threads: pages decoded and encoded on all cores (the editor's
-    # core), and the command server's thread (the intake core).
+    # Our own threads: pages decoded, read and encoded on all cores (the
+    # codec, page, fax, document and editor cores), and the command server's
+    # thread (the intake core).
     build="${QUILLON_TSAN_BUILD_DIR:-$root/build-tsan}"
-    programs=(test_editor_core test_intake_core)
+    programs=(test_codec test_page test_fax test_document test_editor_core test_intake_core)
     QUILLON_BUILD_DIR="$build" QUILLON_BUILD_TARGETS="${programs[*]}" \
       "$root/tools/setup.sh" "${sanitized[@]}" -DQUILLON_SANITIZE=thread -DQUILLON_FUZZ=OFF
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
