@@ -37,7 +37,7 @@ QLabel* NamedLabel(const QString& name, QWidget* parent, const QString& text = Q
 }
 
 // Each row of the panel: a caption and the value beside it.
-void AddRow(QGridLayout* grid, const QString& caption, QLabel* value)
+void addPanelRow(QGridLayout* grid, const QString& caption, QLabel* value)
 {
     const int row = grid->rowCount();
     auto* captionLabel = new QLabel(caption, value->parentWidget());
@@ -147,10 +147,10 @@ void TAboutBox::buildSystemPanel()
     OSVersion = NamedLabel(QStringLiteral("OSVersion"), pnSysInfo);
     CPUName = NamedLabel(QStringLiteral("CPUName"), pnSysInfo, kCpuDesignText);
     Memory = NamedLabel(QStringLiteral("Memory"), pnSysInfo);
-    AddRow(grid, QStringLiteral("Система:"), OSName);
-    AddRow(grid, QStringLiteral("Версия:"), OSVersion);
-    AddRow(grid, QStringLiteral("Процессор:"), CPUName);
-    AddRow(grid, QStringLiteral("Память :"), Memory);
+    addPanelRow(grid, QStringLiteral("Система:"), OSName);
+    addPanelRow(grid, QStringLiteral("Версия:"), OSVersion);
+    addPanelRow(grid, QStringLiteral("Процессор:"), CPUName);
+    addPanelRow(grid, QStringLiteral("Память :"), Memory);
     grid->setColumnStretch(1, 1);
     layout()->addWidget(pnSysInfo);
 }
@@ -168,7 +168,7 @@ void TAboutBox::buildAuthorsPanel()
         QStringLiteral("В проекте участвовали:"), QStringLiteral("Научный руководитель проекта:"),
         QStringLiteral("Технический консультант:"), QStringLiteral("Программисты:")};
     for (const QString& caption : captions)
-        AddRow(grid, caption, new QLabel(QStringLiteral("-"), pnAuthors));
+        addPanelRow(grid, caption, new QLabel(QStringLiteral("-"), pnAuthors));
     pnAuthors->setVisible(false);
     layout()->addWidget(pnAuthors);
 }

@@ -207,8 +207,8 @@ Status CliSender::readMultiAddressList(AdditionalParameters& additional) const
 
 namespace {
 
-Status writeFaxImage(const QStringList& documents, const QString& path,
-                     const FaxImageOptions& options, const QString& noPagesText)
+Status makeFaxImage(const QStringList& documents, const QString& path,
+                    const FaxImageOptions& options, const QString& noPagesText)
 {
     std::vector<Page> pages;
     for (const QString& document : documents) {
@@ -237,7 +237,7 @@ void CliSender::startFaxImage()
     m_imageWork =
         std::thread([this, documents = m_options.documents, path = m_faxImagePath, options,
                      noPages = m_texts.text(QStringLiteral("SSendFaxMessage2"))] {
-            const Status written = writeFaxImage(documents, path, options, noPages);
+            const Status written = makeFaxImage(documents, path, options, noPages);
             QMetaObject::invokeMethod(
                 this, [this, written] { onFaxImageWritten(written); }, Qt::QueuedConnection);
         });

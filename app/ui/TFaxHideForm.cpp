@@ -76,7 +76,8 @@ void TFaxHideForm::ChooseStartLanguage(bool settingsFileExisted, bool& wizardRan
     languages.registerLanguageFiles(QFileInfo(m_environment.executablePath).absolutePath());
     // A language that is not installed falls back to English; the stored
     // choice stays as it is until the user picks another.
-    const int wanted = settingsFileExisted ? m_settings->LanguageID : SystemDefaultLanguageId();
+    const int wanted =
+        settingsFileExisted ? m_settings->LanguageID : LanguageNames::systemDefaultLanguageId();
     const Status chosen = languages.setCurrentLanguage(wanted);
     if (!chosen.ok())
         prompter().showError(chosen.text());

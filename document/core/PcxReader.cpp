@@ -15,7 +15,7 @@ constexpr quint8 kRunMarker = 0xC0;
 constexpr quint8 kRunLength = 0x3F;
 constexpr qint64 kLongestRun = kRunLength;
 
-QString Tr(const char* text)
+QString tr(const char* text)
 {
     return QCoreApplication::translate("PcxReader", text);
 }
@@ -27,7 +27,7 @@ quint16 Word(const QByteArray& data, int offset)
 
 // Decodes the run-length data into exactly size bytes; false when the data
 // ends first.
-bool Decode(const QByteArray& data, int start, int size, QByteArray& out, int& end)
+bool decodeRuns(const QByteArray& data, int start, int size, QByteArray& out, int& end)
 {
     out.resize(size);
     int in = start;
@@ -65,9 +65,9 @@ namespace PcxReader {
 Result<PcxPicture> readPcx(const QByteArray& data)
 {
     if (data.size() < kHeaderSize || data[0] != kPcxMagic)
-        return Status::failure(Tr("The file is not a PCX picture."));
+        return Status::failure(tr("The file is not a PCX picture."));
     if (data[2] != 1)
-        return Status::failure(Tr("The PCX picture is not run-length encoded."));
+        return Status::failure(tr("The PCX picture is not run-length encoded."));
     const int bitsPerPixel = static_cast<quint8>(data[3]);
     const int xMin = Word(data, 4);
     const int yMin = Word(data, 6);
@@ -78,23 +78,23 @@ Result<PcxPicture> readPcx(const QByteArray& data)
     const int width = xMax - xMin + 1;
     const int height = yMax - yMin + 1;
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
-        return Status::failure(Tr("The PCX picture has an impossible size."));
+        return Status::failure(tr("The PCX picture has an impossible size."));
     const bool mono = bitsPerPixel == 1 && planes >= 1 && planes <= 4;
     const bool eight = bitsPerPixel == 8 && (planes == 1 || planes == 3);
     if (!mono && !eight)
-        return Status::failure(Tr("The PCX picture has a pixel format that cannot be read."));
+        return Status::failure(tr("The PCX picture has a pixel format that cannot be read."));
     if (bytesPerLine < (width * bitsPerPixel + 7) / 8)
-        return Status::failure(Tr("The PCX picture's lines are too short for its width."));
+        return Status::failure(tr("The PCX picture's lines are too short for its width."));
 
     const qint64 lineBytes = qint64(bytesPerLine) * planes;
     // Two bytes of data give at most 63 pixel bytes: a picture larger than
     // that cannot be in the data, and is refused before any memory is asked.
     if (lineBytes * height > qint64(data.size()) * kLongestRun / 2 + kLongestRun)
-        return Status::failure(Tr("The PCX picture's data ends early."));
+        return Status::failure(tr("The PCX picture's data ends early."));
     QByteArray pixels;
     int end = kHeaderSize;
-    if (!Decode(data, kHeaderSize, static_cast<int>(lineBytes * height), pixels, end))
-        return Status::failure(Tr("The PCX picture's data ends early."));
+    if (!decodeRuns(data, kHeaderSize, static_cast<int>(lineBytes * height), pixels, end))
+        return Status::failure(tr("The PCX picture's data ends early."));
 
     PcxPicture picture;
     picture.dpiX = Word(data, 12);
@@ -167,7 +167,7 @@ bool isDcx(const QByteArray& data)
 Result<std::vector<PcxPicture>> readDcx(const QByteArray& data)
 {
     if (!isDcx(data))
-        return Status::failure(Tr("The file is not a DCX file."));
+        return Status::failure(tr("The file is not a DCX file."));
     std::vector<quint32> offsets;
     for (int i = 0; i < kDcxMaxPages; ++i) {
         const int at = 4 + 4 * i;
@@ -181,7 +181,7 @@ Result<std::vector<PcxPicture>> readDcx(const QByteArray& data)
     std::vector<PcxPicture> pages;
     for (size_t i = 0; i < offsets.size(); ++i) {
         if (offsets[i] >= static_cast<quint32>(data.size()))
-            return Status::failure(Tr("A page of the DCX file lies beyond its end."));
+            return Status::failure(tr("A page of the DCX file lies beyond its end."));
         // A page ends where the next begins, or at the end of the file.
         const quint32 next = i + 1 < offsets.size() && offsets[i + 1] > offsets[i]
                                  ? std::min<quint32>(offsets[i + 1], data.size())
@@ -193,7 +193,7 @@ Result<std::vector<PcxPicture>> readDcx(const QByteArray& data)
         pages.push_back(std::move(page).value());
     }
     if (pages.empty())
-        return Status::failure(Tr("The DCX file holds no page."));
+        return Status::failure(tr("The DCX file holds no page."));
     return pages;
 }
 

@@ -9,7 +9,7 @@ constexpr quint32 kObjectsMagic = 0x514C4F42;  // "QLOB"
 constexpr quint32 kRawImageMagic = 0x514C494D; // "QLIM"
 constexpr int kLastKind = static_cast<int>(PageObject::Kind::Memo);
 
-QString Tr(const char* text)
+QString tr(const char* text)
 {
     return QCoreApplication::translate("ObjectClipboardFormat", text);
 }
@@ -137,16 +137,16 @@ Result<std::vector<std::unique_ptr<PageObject>>> decodeObjects(const QByteArray&
     qint32 count = 0;
     in >> magic >> version;
     if (in.status() != QDataStream::Ok || magic != kObjectsMagic)
-        return Status::failure(Tr("The clipboard holds no objects of this program."));
+        return Status::failure(tr("The clipboard holds no objects of this program."));
     if (version != kObjectsVersion)
         return Status::failure(
-            Tr("The objects on the clipboard come from another version of the program "
+            tr("The objects on the clipboard come from another version of the program "
                "(layout %1, this one reads %2).")
                 .arg(version)
                 .arg(kObjectsVersion));
     in >> count;
     const auto broken = [] {
-        return Status::failure(Tr("The objects on the clipboard are damaged."));
+        return Status::failure(tr("The objects on the clipboard are damaged."));
     };
     if (in.status() != QDataStream::Ok || count < 0 || count > kMaxObjects)
         return broken();
@@ -198,16 +198,16 @@ Result<QImage> decodeRawImage(const QByteArray& data)
     qint32 format = 0, width = 0, height = 0, dpmX = 0, dpmY = 0;
     in >> magic >> version;
     if (in.status() != QDataStream::Ok || magic != kRawImageMagic)
-        return Status::failure(Tr("The clipboard holds no picture of this program."));
+        return Status::failure(tr("The clipboard holds no picture of this program."));
     if (version != kRawImageVersion)
         return Status::failure(
-            Tr("The picture on the clipboard comes from another version of the program "
+            tr("The picture on the clipboard comes from another version of the program "
                "(layout %1, this one reads %2).")
                 .arg(version)
                 .arg(kRawImageVersion));
     in >> format >> width >> height >> dpmX >> dpmY;
     const auto broken = [] {
-        return Status::failure(Tr("The picture on the clipboard is damaged."));
+        return Status::failure(tr("The picture on the clipboard is damaged."));
     };
     if (in.status() != QDataStream::Ok || format <= QImage::Format_Invalid ||
         format >= QImage::NImageFormats || width < 1 || height < 1 || width > kMaxImageSide ||

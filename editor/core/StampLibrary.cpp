@@ -22,7 +22,7 @@ namespace {
 const QLatin1String kStampExtensions("|.gif|.tif|.pcx|.png|.bmp|.tga|.jpg|.dcx|");
 constexpr double kInchesPerMetre = 39.3700787;
 
-QString Tr(const char* text)
+QString tr(const char* text)
 {
     return QCoreApplication::translate("StampLibrary", text);
 }
@@ -78,7 +78,7 @@ Status CheckStampName(const QString& name)
 {
     const auto refuse = [&name] {
         return Status::failure(
-            Tr("The stamp name \"%1\" is not a plain file name: a stamp is kept in the stamps "
+            tr("The stamp name \"%1\" is not a plain file name: a stamp is kept in the stamps "
                "folder, so its name may hold no folder, no drive and no \"..\".")
                 .arg(name));
     };
@@ -96,11 +96,11 @@ Result<StampPicture> ReadStamp(const QString& path)
     if (suffix == QLatin1String("pcx") || suffix == QLatin1String("dcx")) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return Status::failure(Tr("Cannot read \"%1\": %2")
+            return Status::failure(tr("Cannot read \"%1\": %2")
                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
         Result<std::vector<PcxPicture>> read = PcxReader::read(file.readAll());
         if (!read.ok())
-            return Status::failure(Tr("Cannot read \"%1\": %2")
+            return Status::failure(tr("Cannot read \"%1\": %2")
                                        .arg(QDir::toNativeSeparators(path), read.status().text()));
         const PcxPicture& first = read.value().front();
         return StampPicture{first.image, first.dpiX, first.dpiY};
@@ -112,7 +112,7 @@ Result<StampPicture> ReadStamp(const QString& path)
     QImage image = reader.read();
     if (image.isNull())
         return Status::failure(
-            Tr("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), reader.errorString()));
+            tr("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), reader.errorString()));
     StampPicture picture;
     if (HasOwnResolution(image)) {
         picture.dpiX = Dpi(image.dotsPerMeterX());
@@ -171,7 +171,7 @@ Status WriteStarterStamps(const QString& folder)
             continue;
         QImageWriter writer(path, "png");
         if (!writer.write(StarterStamp(word)))
-            return Status::failure(Tr("Cannot write \"%1\": %2")
+            return Status::failure(tr("Cannot write \"%1\": %2")
                                        .arg(QDir::toNativeSeparators(path), writer.errorString()));
     }
     return Status::success();

@@ -119,7 +119,7 @@ constexpr QSize kPreviewClient(213, 214);
 constexpr QSize kLayersClient(166, 350);
 constexpr int kStatusPanelWidth = 50;
 
-void SetCaption(QObject* object, const QString& caption)
+void applyCaption(QObject* object, const QString& caption)
 {
     if (auto* menu = qobject_cast<QMenu*>(object))
         menu->setTitle(caption);
@@ -191,7 +191,7 @@ private:
     }
 };
 
-template <typename T> T* Named(T* object, const char* name)
+template <typename T> T* withName(T* object, const char* name)
 {
     object->setObjectName(QString::fromLatin1(name));
     return object;
@@ -217,7 +217,7 @@ void EditorWindowChrome::setBuiltInTexts()
         if (!object)
             continue;
         if (*text.caption)
-            SetCaption(object, QString::fromUtf8(text.caption));
+            applyCaption(object, QString::fromUtf8(text.caption));
         if (*text.hint)
             SetHint(object, QString::fromUtf8(text.hint));
     }
@@ -238,17 +238,17 @@ void EditorWindowChrome::setBuiltInTexts()
 
 void EditorWindowChrome::createCentralView()
 {
-    auto* panel = Named(new QWidget(&m_window), "Panel1");
+    auto* panel = withName(new QWidget(&m_window), "Panel1");
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    ImageEnView1 = Named(new PageView(panel), "ImageEnView1");
+    ImageEnView1 = withName(new PageView(panel), "ImageEnView1");
     layout->addWidget(ImageEnView1);
     m_window.setCentralWidget(panel);
 }
 
 QToolBar* EditorWindowChrome::addToolBar(const char* name, Qt::ToolBarAreas allowed)
 {
-    auto* bar = Named(new QToolBar(&m_window), name);
+    auto* bar = withName(new QToolBar(&m_window), name);
     bar->setAllowedAreas(allowed);
     // A toolbar dragged out could not be put back there in the next window:
     // Qt floats toolbars only by hand, never from a stored layout.
@@ -259,7 +259,7 @@ QToolBar* EditorWindowChrome::addToolBar(const char* name, Qt::ToolBarAreas allo
 
 QLabel* EditorWindowChrome::addLabel(QToolBar* bar, const char* name)
 {
-    auto* label = Named(new QLabel(bar), name);
+    auto* label = withName(new QLabel(bar), name);
     bar->addWidget(label);
     return label;
 }
@@ -270,7 +270,7 @@ void EditorWindowChrome::createToolbars()
 
     // Row 0: the main menu, stretched over the whole width.
     TBToolbar1 = addToolBar("TBToolbar1", topOrBottom);
-    mainMenu = Named(new QMenuBar(TBToolbar1), "mainMenu");
+    mainMenu = withName(new QMenuBar(TBToolbar1), "mainMenu");
     mainMenu->setNativeMenuBar(false);
     mainMenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     TBToolbar1->addWidget(mainMenu);
@@ -312,11 +312,11 @@ void EditorWindowChrome::createFaxSendWindow()
     TBToolWindow4 = addToolBar("TBToolWindow4", Qt::AllToolBarAreas);
     TBToolWindow4->setMinimumSize(kFaxSendMinimum);
     lbFaxNumber = addLabel(TBToolWindow4, "lbFaxNumber");
-    cbFaxNumber = Named(new FaxNumberBox(TBToolWindow4), "cbFaxNumber");
+    cbFaxNumber = withName(new FaxNumberBox(TBToolWindow4), "cbFaxNumber");
     cbFaxNumber->setMinimumWidth(kFaxSendClient.width() / 2);
     cbFaxNumber->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     TBToolWindow4->addWidget(cbFaxNumber);
-    cbPrintCopy = Named(new QCheckBox(TBToolWindow4), "cbPrintCopy");
+    cbPrintCopy = withName(new QCheckBox(TBToolWindow4), "cbPrintCopy");
     TBToolWindow4->addWidget(cbPrintCopy);
 
     // The "Send Fax" group: the send button with image and text, and "..."
@@ -326,7 +326,7 @@ void EditorWindowChrome::createFaxSendWindow()
     TBToolWindow4->addAction(send);
     if (auto* button = qobject_cast<QToolButton*>(TBToolWindow4->widgetForAction(send)))
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    TBItem39 = Named(new QAction(&m_window), "TBItem39");
+    TBItem39 = withName(new QAction(&m_window), "TBItem39");
     TBToolWindow4->addAction(TBItem39);
 }
 
@@ -334,7 +334,7 @@ void EditorWindowChrome::createZoomWindow()
 {
     TBToolWindow3 = addToolBar("TBToolWindow3", Qt::TopToolBarArea | Qt::BottomToolBarArea);
     lbZoom = addLabel(TBToolWindow3, "lbZoom");
-    TrackBar2 = Named(new QSlider(Qt::Horizontal, TBToolWindow3), "TrackBar2");
+    TrackBar2 = withName(new QSlider(Qt::Horizontal, TBToolWindow3), "TrackBar2");
     TrackBar2->setRange(kZoomMin, kZoomMax);
     TrackBar2->setTickInterval(kZoomTickInterval);
     TrackBar2->setTickPosition(QSlider::TicksAbove);
@@ -347,20 +347,20 @@ void EditorWindowChrome::createColorStyleWindow()
 {
     TBToolWindow6 = addToolBar("TBToolWindow6", Qt::TopToolBarArea | Qt::BottomToolBarArea);
     addLabel(TBToolWindow6, "lbPenColor");
-    Panel3 = Named(new ColorSwatch(TBToolWindow6), "Panel3");
+    Panel3 = withName(new ColorSwatch(TBToolWindow6), "Panel3");
     TBToolWindow6->addWidget(Panel3);
     addLabel(TBToolWindow6, "lbBrushColor");
-    Panel4 = Named(new ColorSwatch(TBToolWindow6), "Panel4");
+    Panel4 = withName(new ColorSwatch(TBToolWindow6), "Panel4");
     TBToolWindow6->addWidget(Panel4);
     addLabel(TBToolWindow6, "lbPenStyle");
-    ComboBox4 = Named(new QComboBox(TBToolWindow6), "ComboBox4");
+    ComboBox4 = withName(new QComboBox(TBToolWindow6), "ComboBox4");
     TBToolWindow6->addWidget(ComboBox4);
     addLabel(TBToolWindow6, "lbPenWidth");
-    Edit2 = Named(new PenWidthBox(TBToolWindow6), "Edit2");
+    Edit2 = withName(new PenWidthBox(TBToolWindow6), "Edit2");
     Edit2->setValue(1);
     TBToolWindow6->addWidget(Edit2);
     addLabel(TBToolWindow6, "lbBrushStyle");
-    ComboBox5 = Named(new QComboBox(TBToolWindow6), "ComboBox5");
+    ComboBox5 = withName(new QComboBox(TBToolWindow6), "ComboBox5");
     TBToolWindow6->addWidget(ComboBox5);
     // The lists take the width of their longest entry in the language in
     // force, not the one of the language they were first shown in.
@@ -371,7 +371,7 @@ void EditorWindowChrome::createColorStyleWindow()
 QDockWidget* EditorWindowChrome::addDock(const char* name, QWidget* content,
                                          Qt::DockWidgetArea area)
 {
-    auto* dock = Named(new QDockWidget(&m_window), name);
+    auto* dock = withName(new QDockWidget(&m_window), name);
     dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     dock->setWidget(content);
     m_window.addDockWidget(area, dock);
@@ -380,19 +380,19 @@ QDockWidget* EditorWindowChrome::addDock(const char* name, QWidget* content,
 
 void EditorWindowChrome::createDocks()
 {
-    imvStamps = Named(new StampList(ThumbnailLook::stamps()), "imvStamps");
+    imvStamps = withName(new StampList(ThumbnailLook::stamps()), "imvStamps");
     TBToolWindow5 = addDock("TBToolWindow5", imvStamps, Qt::LeftDockWidgetArea);
 
-    imvDoc = Named(new ThumbnailList(ThumbnailLook::pages()), "imvDoc");
+    imvDoc = withName(new ThumbnailList(ThumbnailLook::pages()), "imvDoc");
     TBToolWindow1 = addDock("TBToolWindow1", imvDoc, Qt::LeftDockWidgetArea);
     m_window.splitDockWidget(TBToolWindow5, TBToolWindow1, Qt::Vertical);
 
-    auto* layersPanel = Named(new QWidget, "Panel2");
+    auto* layersPanel = withName(new QWidget, "Panel2");
     auto* layout = new QVBoxLayout(layersPanel);
     layout->setContentsMargins(0, 0, 0, 0);
-    imvLayers = Named(new ThumbnailList(ThumbnailLook::layers(), layersPanel), "imvLayers");
+    imvLayers = withName(new ThumbnailList(ThumbnailLook::layers(), layersPanel), "imvLayers");
     layout->addWidget(imvLayers, 1);
-    pcSelLayer = Named(new QTabWidget(layersPanel), "pcSelLayer");
+    pcSelLayer = withName(new QTabWidget(layersPanel), "pcSelLayer");
     for (const char* tab : kPropertyTabs)
         pcSelLayer->addTab(new QWidget(pcSelLayer), QString::fromLatin1(tab));
     // Five captions side by side need twice the panel's width; down its side
@@ -418,14 +418,14 @@ void EditorWindowChrome::createLayerTabs()
 
     QWidget* general = pcSelLayer->widget(0);
     auto* generalLayout = new QVBoxLayout(general);
-    CheckBox1 = Named(new QCheckBox(general), "CheckBox1");
-    CheckBox3 = Named(new QCheckBox(general), "CheckBox3");
-    CheckBox5 = Named(new QCheckBox(general), "CheckBox5");
-    CheckBox6 = Named(new QCheckBox(general), "CheckBox6");
-    CheckBox10 = Named(new QCheckBox(general), "CheckBox10");
-    CheckBox8 = Named(new QCheckBox(general), "CheckBox8");
-    CheckBox2 = Named(new QCheckBox(general), "CheckBox2");
-    CheckBox7 = Named(new QCheckBox(general), "CheckBox7");
+    CheckBox1 = withName(new QCheckBox(general), "CheckBox1");
+    CheckBox3 = withName(new QCheckBox(general), "CheckBox3");
+    CheckBox5 = withName(new QCheckBox(general), "CheckBox5");
+    CheckBox6 = withName(new QCheckBox(general), "CheckBox6");
+    CheckBox10 = withName(new QCheckBox(general), "CheckBox10");
+    CheckBox8 = withName(new QCheckBox(general), "CheckBox8");
+    CheckBox2 = withName(new QCheckBox(general), "CheckBox2");
+    CheckBox7 = withName(new QCheckBox(general), "CheckBox7");
     for (QCheckBox* box :
          {CheckBox1, CheckBox3, CheckBox5, CheckBox6, CheckBox10, CheckBox8, CheckBox2, CheckBox7})
         generalLayout->addWidget(box);
@@ -433,53 +433,53 @@ void EditorWindowChrome::createLayerTabs()
 
     QWidget* effects = pcSelLayer->widget(1);
     auto* effectsLayout = new QFormLayout(effects);
-    lbTransparency = Named(new QLabel(effects), "lbTransparency");
-    TrackBar1 = Named(new QSlider(Qt::Horizontal, effects), "TrackBar1");
+    lbTransparency = withName(new QLabel(effects), "lbTransparency");
+    TrackBar1 = withName(new QSlider(Qt::Horizontal, effects), "TrackBar1");
     TrackBar1->setRange(0, Layer::kOpaque);
     TrackBar1->setTickInterval(kTransparencyTickInterval);
     TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setValue(Layer::kOpaque);
     labelled(effectsLayout, lbTransparency, TrackBar1);
-    lbOperation = Named(new QLabel(effects), "lbOperation");
-    ComboBox2 = Named(new QComboBox(effects), "ComboBox2");
+    lbOperation = withName(new QLabel(effects), "lbOperation");
+    ComboBox2 = withName(new QComboBox(effects), "ComboBox2");
     labelled(effectsLayout, lbOperation, ComboBox2);
 
     QWidget* magnify = pcSelLayer->widget(2);
     auto* magnifyLayout = new QFormLayout(magnify);
-    CheckBox4 = Named(new QCheckBox(magnify), "CheckBox4");
+    CheckBox4 = withName(new QCheckBox(magnify), "CheckBox4");
     magnifyLayout->addRow(CheckBox4);
-    lbMagnification = Named(new QLabel(magnify), "lbMagnification");
-    TrackBar3 = Named(new QSlider(Qt::Horizontal, magnify), "TrackBar3");
+    lbMagnification = withName(new QLabel(magnify), "lbMagnification");
+    TrackBar3 = withName(new QSlider(Qt::Horizontal, magnify), "TrackBar3");
     TrackBar3->setRange(0, kMagnificationMax);
     TrackBar3->setTickInterval(kMagnificationTickInterval);
     TrackBar3->setTickPosition(QSlider::TicksBelow);
     labelled(magnifyLayout, lbMagnification, TrackBar3);
-    lbMagnifyStyle = Named(new QLabel(magnify), "lbMagnifyStyle");
-    ComboBox1 = Named(new QComboBox(magnify), "ComboBox1");
+    lbMagnifyStyle = withName(new QLabel(magnify), "lbMagnifyStyle");
+    ComboBox1 = withName(new QComboBox(magnify), "ComboBox1");
     labelled(magnifyLayout, lbMagnifyStyle, ComboBox1);
-    lbMagnifySource = Named(new QLabel(magnify), "lbMagnifySource");
-    ComboBox3 = Named(new QComboBox(magnify), "ComboBox3");
+    lbMagnifySource = withName(new QLabel(magnify), "lbMagnifySource");
+    ComboBox3 = withName(new QComboBox(magnify), "ComboBox3");
     labelled(magnifyLayout, lbMagnifySource, ComboBox3);
 
     QWidget* line = pcSelLayer->widget(3);
     auto* lineLayout = new QFormLayout(line);
-    lbBegShape = Named(new QLabel(line), "lbBegShape");
-    ComboBox15 = Named(new QComboBox(line), "ComboBox15");
+    lbBegShape = withName(new QLabel(line), "lbBegShape");
+    ComboBox15 = withName(new QComboBox(line), "ComboBox15");
     labelled(lineLayout, lbBegShape, ComboBox15);
-    lbEndShape = Named(new QLabel(line), "lbEndShape");
-    ComboBox16 = Named(new QComboBox(line), "ComboBox16");
+    lbEndShape = withName(new QLabel(line), "lbEndShape");
+    ComboBox16 = withName(new QComboBox(line), "ComboBox16");
     labelled(lineLayout, lbEndShape, ComboBox16);
 
     QWidget* font = pcSelLayer->widget(4);
     auto* fontLayout = new QFormLayout(font);
-    lbAngle = Named(new QLabel(font), "lbAngle");
-    Edit6 = Named(new QSpinBox(font), "Edit6");
+    lbAngle = withName(new QLabel(font), "lbAngle");
+    Edit6 = withName(new QSpinBox(font), "Edit6");
     Edit6->setRange(-kAngleLimit, kAngleLimit);
     // Only the arrows change the angle.
     Edit6->findChild<QLineEdit*>()->setReadOnly(true);
     labelled(fontLayout, lbAngle, Edit6);
-    lbAlignment = Named(new QLabel(font), "lbAlignment");
-    ComboBox7 = Named(new QComboBox(font), "ComboBox7");
+    lbAlignment = withName(new QLabel(font), "lbAlignment");
+    ComboBox7 = withName(new QComboBox(font), "ComboBox7");
     labelled(fontLayout, lbAlignment, ComboBox7);
 }
 
@@ -495,27 +495,27 @@ void EditorWindowChrome::applyDefaultDockSizes()
 
 void EditorWindowChrome::createMainMenu()
 {
-    menuFile = Named(mainMenu->addMenu(QString()), "menuFile");
+    menuFile = withName(mainMenu->addMenu(QString()), "menuFile");
     menuFile->addAction(m_actions.action("acFileOpen"));
     menuFile->addAction(m_actions.action("acFileSave"));
     menuFile->addAction(m_actions.action("acPrint"));
     menuFile->addSeparator();
     menuFile->addAction(m_actions.action("acFileExit"));
 
-    menuView = Named(mainMenu->addMenu(QString()), "menuView");
+    menuView = withName(mainMenu->addMenu(QString()), "menuView");
     menuView->addAction(m_actions.action("acViewShowLayersBox"));
     menuView->addAction(m_actions.action("acViewBestQuality"));
     menuView->addAction(m_actions.action("acViewAlphaChannel"));
     menuView->addAction(m_actions.action("acViewAspectRatio"));
     menuView->addAction(m_actions.action("acViewShowAsFax"));
-    menuToolbars = Named(menuView->addMenu(QString()), "menuToolbars");
+    menuToolbars = withName(menuView->addMenu(QString()), "menuToolbars");
     for (QToolBar* bar :
          {TBToolbar2, TBToolWindow4, TBToolWindow3, TBToolbar4, TBToolWindow6, TBToolbar5})
         menuToolbars->addAction(bar->toggleViewAction());
     for (QDockWidget* dock : {TBToolWindow5, TBToolWindow1, TBToolWindow2})
         menuToolbars->addAction(dock->toggleViewAction());
 
-    menuOperations = Named(mainMenu->addMenu(QString()), "menuOperations");
+    menuOperations = withName(mainMenu->addMenu(QString()), "menuOperations");
     menuOperations->addAction(m_actions.action("acOperUndo"));
     menuOperations->addAction(m_actions.action("acOperCut"));
     menuOperations->addAction(m_actions.action("acOperCopy"));
@@ -523,11 +523,11 @@ void EditorWindowChrome::createMainMenu()
     menuOperations->addSeparator();
     menuOperations->addAction(m_actions.action("acOperDel"));
 
-    menuOptions = Named(mainMenu->addMenu(QString()), "menuOptions");
+    menuOptions = withName(mainMenu->addMenu(QString()), "menuOptions");
     menuOptions->addAction(m_actions.action("acOptions"));
-    TBSubmenuItem4 = Named(menuOptions->addMenu(QString()), "TBSubmenuItem4");
+    TBSubmenuItem4 = withName(menuOptions->addMenu(QString()), "TBSubmenuItem4");
 
-    menuHelp = Named(mainMenu->addMenu(QString()), "menuHelp");
+    menuHelp = withName(mainMenu->addMenu(QString()), "menuHelp");
     menuHelp->addAction(m_actions.action("acHelp"));
     menuHelp->addSeparator();
     menuHelp->addAction(m_actions.action("acAbout"));
@@ -535,7 +535,7 @@ void EditorWindowChrome::createMainMenu()
 
 void EditorWindowChrome::createContextMenus()
 {
-    layerMenu = Named(new QMenu(&m_window), "TBPopupMenu1");
+    layerMenu = withName(new QMenu(&m_window), "TBPopupMenu1");
     layerMenu->addAction(m_actions.action("acLayerAdd"));
     layerMenu->addAction(m_actions.action("acLayerIns"));
     layerMenu->addAction(m_actions.action("acOperDel"));
@@ -549,17 +549,17 @@ void EditorWindowChrome::createContextMenus()
     layerMenu->addAction(m_actions.action("acLayerRotate"));
     imvLayers->setContextMenu(layerMenu);
 
-    pageMenu = Named(new QMenu(&m_window), "pageMenu");
+    pageMenu = withName(new QMenu(&m_window), "pageMenu");
     pageMenu->addAction(m_actions.action("acOperDel"));
     imvDoc->setContextMenu(pageMenu);
 
-    stampMenu = Named(new QMenu(&m_window), "stampMenu");
+    stampMenu = withName(new QMenu(&m_window), "stampMenu");
     stampMenu->addAction(m_actions.action("acFileAddStamps"));
     stampMenu->addSeparator();
     stampMenu->addAction(m_actions.action("acOperDel"));
     imvStamps->setContextMenu(stampMenu);
 
-    viewMenu = Named(new QMenu(&m_window), "viewMenu");
+    viewMenu = withName(new QMenu(&m_window), "viewMenu");
     viewMenu->addAction(m_actions.action("acOperCut"));
     viewMenu->addAction(m_actions.action("acOperCopy"));
     viewMenu->addAction(m_actions.action("acOperPaste"));
@@ -571,10 +571,10 @@ void EditorWindowChrome::createContextMenus()
 
 void EditorWindowChrome::createStatusBar()
 {
-    auto* bar = Named(new QStatusBar(&m_window), "sbMain");
-    sbMainPanel0 = Named(new QLabel(bar), "sbMainPanel0");
+    auto* bar = withName(new QStatusBar(&m_window), "sbMain");
+    sbMainPanel0 = withName(new QLabel(bar), "sbMainPanel0");
     sbMainPanel0->setMinimumWidth(kStatusPanelWidth);
-    sbMainPanel1 = Named(new QLabel(bar), "sbMainPanel1");
+    sbMainPanel1 = withName(new QLabel(bar), "sbMainPanel1");
     sbMainPanel1->setMinimumWidth(kStatusPanelWidth);
     bar->addWidget(sbMainPanel0);
     bar->addWidget(sbMainPanel1, 1);

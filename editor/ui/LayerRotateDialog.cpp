@@ -20,7 +20,7 @@ namespace {
 constexpr int kPreviewSide = 300;
 constexpr double kScreenDpi = 96.0;
 
-template <typename T> T* Named(T* object, const char* name)
+template <typename T> T* withName(T* object, const char* name)
 {
     object->setObjectName(QString::fromLatin1(name));
     return object;
@@ -55,23 +55,23 @@ LayerRotateDialog::LayerRotateDialog(const QImage& picture, QWidget* parent) : Q
                                                              : Qt::SmoothTransformation)
                   : picture;
 
-    lbAngle = Named(new QLabel(QStringLiteral("Angle:"), this), "lbAngle");
-    edAngle = Named(new QDoubleSpinBox(this), "edAngle");
+    lbAngle = withName(new QLabel(QStringLiteral("Angle:"), this), "lbAngle");
+    edAngle = withName(new QDoubleSpinBox(this), "edAngle");
     edAngle->setRange(-kMaxAngle, kMaxAngle);
     edAngle->setDecimals(1);
     edAngle->setSuffix(QStringLiteral("\u00b0"));
     lbAngle->setBuddy(edAngle);
-    btRotate90 = Named(new QPushButton(QStringLiteral("90\u00b0"), this), "btRotate90");
-    btRotate180 = Named(new QPushButton(QStringLiteral("180\u00b0"), this), "btRotate180");
-    btRotate270 = Named(new QPushButton(QStringLiteral("270\u00b0"), this), "btRotate270");
-    cbLockPreview = Named(new QCheckBox(QStringLiteral("Lock preview"), this), "cbLockPreview");
+    btRotate90 = withName(new QPushButton(QStringLiteral("90\u00b0"), this), "btRotate90");
+    btRotate180 = withName(new QPushButton(QStringLiteral("180\u00b0"), this), "btRotate180");
+    btRotate270 = withName(new QPushButton(QStringLiteral("270\u00b0"), this), "btRotate270");
+    cbLockPreview = withName(new QCheckBox(QStringLiteral("Lock preview"), this), "cbLockPreview");
     cbLockPreview->setChecked(true);
-    btPreview = Named(new QPushButton(QStringLiteral("Preview"), this), "btPreview");
-    imPreview = Named(new QLabel(this), "imPreview");
+    btPreview = withName(new QPushButton(QStringLiteral("Preview"), this), "btPreview");
+    imPreview = withName(new QLabel(this), "imPreview");
     imPreview->setAlignment(Qt::AlignCenter);
     imPreview->setMinimumSize(kPreviewSide / 2, kPreviewSide / 2);
     imPreview->setAccessibleName(QStringLiteral("Preview"));
-    auto* buttons = Named(
+    auto* buttons = withName(
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "ButtonBox");
 
     auto* controls = new QVBoxLayout;

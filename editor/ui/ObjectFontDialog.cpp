@@ -32,7 +32,7 @@ const QSize kColorIcon(16, 12);
 const QSize kSampleSize(260, 70);
 constexpr int kSamplePointSize = 18; // a text that fills its box shows at this size
 
-template <typename T> T* Named(T* object, const char* name)
+template <typename T> T* withName(T* object, const char* name)
 {
     object->setObjectName(QString::fromLatin1(name));
     return object;
@@ -54,37 +54,37 @@ ObjectFontDialog::ObjectFontDialog(const TextFont& font, QWidget* parent) : QDia
     setObjectName(QStringLiteral("FontDialog"));
     setWindowTitle(QStringLiteral("Font"));
 
-    lbFontName = Named(new QLabel(QStringLiteral("&Font:"), this), "lbFontName");
-    cbFontName = Named(new QFontComboBox(this), "cbFontName");
+    lbFontName = withName(new QLabel(QStringLiteral("&Font:"), this), "lbFontName");
+    cbFontName = withName(new QFontComboBox(this), "cbFontName");
     // Fonts that scale to any size, as texts on the page need.
     cbFontName->setFontFilters(QFontComboBox::ScalableFonts);
     lbFontName->setBuddy(cbFontName);
-    lbFontSize = Named(new QLabel(QStringLiteral("&Size:"), this), "lbFontSize");
-    cbFontSize = Named(new QComboBox(this), "cbFontSize");
+    lbFontSize = withName(new QLabel(QStringLiteral("&Size:"), this), "lbFontSize");
+    cbFontSize = withName(new QComboBox(this), "cbFontSize");
     cbFontSize->setEditable(true);
     for (const int size : kSizes)
         cbFontSize->addItem(QString::number(size));
     cbFontSize->lineEdit()->setValidator(new QIntValidator(0, 999, cbFontSize));
     lbFontSize->setBuddy(cbFontSize);
-    cbBold = Named(new QCheckBox(QStringLiteral("&Bold"), this), "cbBold");
-    cbItalic = Named(new QCheckBox(QStringLiteral("&Italic"), this), "cbItalic");
-    cbUnderline = Named(new QCheckBox(QStringLiteral("&Underline"), this), "cbUnderline");
-    cbStrikeOut = Named(new QCheckBox(QStringLiteral("Stri&keout"), this), "cbStrikeOut");
-    lbColor = Named(new QLabel(QStringLiteral("&Color:"), this), "lbColor");
-    cbColor = Named(new QComboBox(this), "cbColor");
+    cbBold = withName(new QCheckBox(QStringLiteral("&Bold"), this), "cbBold");
+    cbItalic = withName(new QCheckBox(QStringLiteral("&Italic"), this), "cbItalic");
+    cbUnderline = withName(new QCheckBox(QStringLiteral("&Underline"), this), "cbUnderline");
+    cbStrikeOut = withName(new QCheckBox(QStringLiteral("Stri&keout"), this), "cbStrikeOut");
+    lbColor = withName(new QLabel(QStringLiteral("&Color:"), this), "lbColor");
+    cbColor = withName(new QComboBox(this), "cbColor");
     for (const NamedColor& color : kColors)
         cbColor->addItem(ColorIcon(QColor(color.rgb)), QString::fromLatin1(color.name),
                          QColor(color.rgb));
     lbColor->setBuddy(cbColor);
-    lbSample = Named(new QLabel(QStringLiteral("Sample"), this), "lbSample");
-    imSample = Named(new QLabel(this), "imSample");
+    lbSample = withName(new QLabel(QStringLiteral("Sample"), this), "lbSample");
+    imSample = withName(new QLabel(this), "imSample");
     imSample->setFixedSize(kSampleSize);
     imSample->setAlignment(Qt::AlignCenter);
     imSample->setFrameStyle(QFrame::Box | QFrame::Sunken);
     imSample->setText(QStringLiteral("AaBbYyZz"));
     imSample->setAccessibleName(QStringLiteral("Sample"));
     lbSample->setBuddy(imSample);
-    auto* buttons = Named(
+    auto* buttons = withName(
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "ButtonBox");
 
     auto* grid = new QGridLayout;

@@ -16,7 +16,7 @@ namespace {
 // The pane's texts in the language in force, from the section
 // "OpenPictureDialog" of the language file. The rest of the dialog is the
 // toolkit's own and comes in the toolkit's language.
-QString Text(const char* key, const char* english)
+QString dialogText(const char* key, const char* english)
 {
     const std::optional<QString> translated = LanguageManager::instance().translation(
         QStringLiteral("OpenPictureDialog"), QString::fromLatin1(key));
@@ -32,15 +32,15 @@ OpenPictureDialog::OpenPictureDialog(QWidget* parent, const QString& title)
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
-    setNameFilters({DocumentReaders::openDialogFilter(Text("Pictures.text", "Pictures")),
-                    Text("AllFiles.text", "All files (*)")});
+    setNameFilters({DocumentReaders::openDialogFilter(dialogText("Pictures.text", "Pictures")),
+                    dialogText("AllFiles.text", "All files (*)")});
 
     auto* pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("pnPreview"));
     auto* layout = new QVBoxLayout(pane);
     auto* caption = new QLabel(pane);
     caption->setObjectName(QStringLiteral("lbPreview"));
-    caption->setText(Text("lbPreview.text", "Preview"));
+    caption->setText(dialogText("lbPreview.text", "Preview"));
     m_picture = new QLabel(pane);
     m_picture->setObjectName(QStringLiteral("imPreview"));
     m_picture->setFixedSize(kPreviewSide, kPreviewSide);
@@ -50,7 +50,7 @@ OpenPictureDialog::OpenPictureDialog(QWidget* parent, const QString& title)
     m_details = new QLabel(pane);
     m_details->setObjectName(QStringLiteral("lbPreviewDetails"));
     m_details->setWordWrap(true);
-    m_details->setAccessibleName(Text("lbPreviewDetails.accessibleName", "Picture size"));
+    m_details->setAccessibleName(dialogText("lbPreviewDetails.accessibleName", "Picture size"));
     layout->addWidget(caption);
     layout->addWidget(m_picture);
     layout->addWidget(m_details);
@@ -78,7 +78,7 @@ void OpenPictureDialog::showPreview(const QString& path)
     QImageReader reader(path);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > PageLimits::kMaxPagePixels) {
-        m_details->setText(Text("TooLarge.text", "%1 x %2 pixels: too large")
+        m_details->setText(dialogText("TooLarge.text", "%1 x %2 pixels: too large")
                                .arg(size.width())
                                .arg(size.height()));
         return;
@@ -88,11 +88,11 @@ void OpenPictureDialog::showPreview(const QString& path)
         reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        m_details->setText(Text("NoPreview.text", "No preview"));
+        m_details->setText(dialogText("NoPreview.text", "No preview"));
         return;
     }
     m_picture->setPixmap(QPixmap::fromImage(MakeThumbnail(picture, box)));
     if (size.isValid())
         m_details->setText(
-            Text("Size.text", "%1 x %2 pixels").arg(size.width()).arg(size.height()));
+            dialogText("Size.text", "%1 x %2 pixels").arg(size.width()).arg(size.height()));
 }

@@ -108,7 +108,7 @@ void PageView::setResolution(int dpiX, int dpiY)
     viewport()->update();
 }
 
-double PageView::pixelAspect() const
+double PageView::shownPixelAspect() const
 {
     return PixelAspect(m_dpiX, m_dpiY);
 }
@@ -120,7 +120,7 @@ double PageView::scaleX() const
 
 double PageView::scaleY() const
 {
-    return m_zoom / 100.0 * pixelAspect();
+    return m_zoom / 100.0 * shownPixelAspect();
 }
 
 void PageView::setZoom(double percent)
@@ -147,7 +147,7 @@ double PageView::fitZoom() const
         return 100.0;
     const QSize room = maximumViewportSize();
     const double byWidth = 100.0 * room.width() / m_composite.width();
-    const double byHeight = 100.0 * room.height() / (m_composite.height() * pixelAspect());
+    const double byHeight = 100.0 * room.height() / (m_composite.height() * shownPixelAspect());
     return std::min(byWidth, byHeight);
 }
 

@@ -70,7 +70,7 @@ public:
     int dpiY() const { return m_dpiY; }
     // How much taller than wide one page pixel is shown (dpiX / dpiY; 1 when
     // either is unknown).
-    double pixelAspect() const;
+    double shownPixelAspect() const;
 
     // Zoom in percent, limited to kMinZoom..kMaxZoom.
     double zoom() const { return m_zoom; }

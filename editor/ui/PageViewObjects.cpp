@@ -36,7 +36,7 @@ int PageView::objectAt(const QPointF& pagePoint) const
     for (int i = m_stack.objectCount() - 1; i >= 0; --i) {
         const PageObject* object = pageObject(i);
         if (object && object->style().visible && object->style().selectable &&
-            object->contains(pagePoint, tolerance, pixelAspect()))
+            object->contains(pagePoint, tolerance, shownPixelAspect()))
             return i;
     }
     return -1;

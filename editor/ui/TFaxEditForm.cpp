@@ -96,7 +96,7 @@ QString AskOpenFileName(QWidget* parent, const QString& nameFilter)
 }
 
 // Every format the readers know first, then any file (read as one picture).
-QString OpenDialogFilter()
+QString documentOpenFilter()
 {
     return DocumentReaders::openDialogFilter(
                QCoreApplication::translate("TFaxEditForm", "Fax documents and pictures")) +
@@ -106,7 +106,7 @@ QString OpenDialogFilter()
 
 // A name typed without an extension is given ".tif": the file is a TIFF
 // whatever it is called, and without one no program would know that.
-QString WithFaxImageExtension(const QString& fileName)
+QString withDefaultExtension(const QString& fileName)
 {
     if (!QFileInfo(fileName).suffix().isEmpty())
         return fileName;
@@ -604,7 +604,7 @@ void TFaxEditForm::acOperApplyExecute()
 
 void TFaxEditForm::acFileOpenExecute()
 {
-    const QString path = FOpenDialog ? FOpenDialog(this, OpenDialogFilter()) : QString();
+    const QString path = FOpenDialog ? FOpenDialog(this, documentOpenFilter()) : QString();
     if (path.isEmpty())
         return;
 
@@ -645,7 +645,7 @@ void TFaxEditForm::acFileSaveExecute()
         return;
     const QString chosen = FSaveDialog ? FSaveDialog(this, saveDialogFolder()) : QString();
     if (!chosen.isEmpty()) {
-        const QString fileName = WithFaxImageExtension(chosen);
+        const QString fileName = withDefaultExtension(chosen);
         // The document itself keeps its pages as they are; the fax settings
         // shape only what is written.
         const Status written = WriteFaxImage(FPages->pages(), fileName,
@@ -731,11 +731,6 @@ void TFaxEditForm::restoreLayoutBeforeHide()
 void TFaxEditForm::closeWindow()
 {
     close();
-}
-
-TIni& TFaxEditForm::settings()
-{
-    return m_host.Settings();
 }
 
 Prompter& TFaxEditForm::prompter()

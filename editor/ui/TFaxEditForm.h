@@ -69,7 +69,7 @@ public:
     // window is on screen.
     void OpenDocument(const QString& path);
 
-    TIni& Settings();
+    TIni& Settings() override;
     void SaveSettings() override;
 
     // The document and the page open in the view.
@@ -92,7 +92,6 @@ public:
     void hideWindow() override;
     void showWindow() override;
     void closeWindow() override;
-    TIni& settings() override;
     Prompter& prompter() override;
     AdditionalParameters additionalParameters() const override;
     bool printCopyWanted() const override;

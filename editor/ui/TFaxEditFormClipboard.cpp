@@ -133,7 +133,7 @@ void PutImage(const QImage& image)
     ClipboardAccess::put(std::move(data));
 }
 
-std::vector<const PageObject*> SelectedObjects(const PageView& view)
+std::vector<const PageObject*> selectedPageObjects(const PageView& view)
 {
     std::vector<const PageObject*> objects;
     for (const int index : view.selectedObjects()) {
@@ -145,7 +145,7 @@ std::vector<const PageObject*> SelectedObjects(const PageView& view)
 
 void PutObjects(const PageView& view)
 {
-    const std::vector<const PageObject*> objects = SelectedObjects(view);
+    const std::vector<const PageObject*> objects = selectedPageObjects(view);
     if (objects.empty())
         return;
     auto data = std::make_unique<QMimeData>();

@@ -161,7 +161,7 @@ void TFaxEditForm::UpdateLayerList()
         auto* item = new QStandardItem(layerWord + QLatin1Char(' ') + QString::number(k));
         // The thumbnail shows the layer as drawn, at the page's proportions.
         const QSize shown = layer.size();
-        const double aspect = view.pixelAspect() * shown.height() / layer.image.height() *
+        const double aspect = view.shownPixelAspect() * shown.height() / layer.image.height() *
                               layer.image.width() / shown.width();
         QImage thumbnail = MakeThumbnail(layer.image, box, aspect);
         // The drawn objects show on the page's own thumbnail, where a
@@ -270,7 +270,7 @@ void TFaxEditForm::ImageEnView1LayerNotify(int index, int event)
 // --- Property tabs --------------------------------------------------------------
 
 namespace {
-Layer* CurrentLayer(PageView& view)
+Layer* currentLayerOf(PageView& view)
 {
     LayerStack& stack = view.layers();
     return stack.isValidLayer(stack.currentLayer()) ? &stack.layer(stack.currentLayer()) : nullptr;
@@ -294,7 +294,7 @@ void TFaxEditForm::ChangeCurrentLayer(const std::function<void(Layer&)>& change)
     // Nothing while UpdateLayerPanel fills the controls from the layer.
     if (FLayerPanelLock)
         return;
-    if (Layer* layer = CurrentLayer(*m_chrome->ImageEnView1)) {
+    if (Layer* layer = currentLayerOf(*m_chrome->ImageEnView1)) {
         change(*layer);
         m_chrome->ImageEnView1->refresh();
     }
@@ -309,7 +309,7 @@ void TFaxEditForm::CheckBox10Click(bool checked)
 {
     if (FLayerPanelLock)
         return;
-    if (Layer* layer = CurrentLayer(*m_chrome->ImageEnView1)) {
+    if (Layer* layer = currentLayerOf(*m_chrome->ImageEnView1)) {
         layer->mask = checked;
         // A mask is not drawn itself: ticking it hides the layer.
         m_chrome->CheckBox1->setChecked(!checked);
@@ -452,7 +452,7 @@ void TFaxEditForm::acLayerDownExecute()
 void TFaxEditForm::acLayerRotateExecute()
 {
     PageView& view = *m_chrome->ImageEnView1;
-    Layer* layer = CurrentLayer(view);
+    Layer* layer = currentLayerOf(view);
     if (!layer || layer->image.isNull() || view.isEmpty())
         return;
     const std::optional<double> angle = FRotationChooser

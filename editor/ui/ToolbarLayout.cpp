@@ -74,7 +74,7 @@ template <typename T> std::vector<T*> Dockables(const QMainWindow& window)
     return found;
 }
 
-Kind KindOf(const QWidget& dockable)
+Kind kindOfBar(const QWidget& dockable)
 {
     if (qobject_cast<const QDockWidget*>(&dockable) ||
         dockable.objectName().startsWith(QLatin1String("TBToolWindow")))
@@ -133,7 +133,7 @@ DockablePlace PlaceOfToolBar(const QMainWindow& window, const QToolBar& bar)
     }
     place.dockRow = RowOf(Across(bar.geometry(), horizontal), ToolBarLines(window, area));
     place.dockPos = Along(bar.geometry(), horizontal);
-    if (KindOf(bar) == Kind::ToolWindow)
+    if (kindOfBar(bar) == Kind::ToolWindow)
         place.clientSize = bar.size();
     else
         place.floatRightX = place.floatLeft + bar.width();
@@ -247,7 +247,7 @@ QMap<QString, DockablePlace> ToolbarLayout::restore(QMainWindow& window,
         const DockablePlace current = PlaceOfToolBar(window, *bar);
         Qt::ToolBarArea area = window.toolBarArea(bar);
         DockablePlace target = current;
-        if (const auto stored = store.read(bar->objectName(), KindOf(*bar), current)) {
+        if (const auto stored = store.read(bar->objectName(), kindOfBar(*bar), current)) {
             // The main menu cannot be hidden: nothing could show it again.
             if (bar->toggleViewAction()->isVisible())
                 bar->setHidden(!stored->visible);
@@ -327,7 +327,7 @@ void ToolbarLayout::applySizes(QMainWindow& window, const QMap<QString, Dockable
 void ToolbarLayout::save(const QMainWindow& window, ToolbarLayoutStore& store)
 {
     for (const QToolBar* bar : Dockables<QToolBar>(window))
-        store.write(bar->objectName(), KindOf(*bar), PlaceOfToolBar(window, *bar));
+        store.write(bar->objectName(), kindOfBar(*bar), PlaceOfToolBar(window, *bar));
     for (const QDockWidget* dock : Dockables<QDockWidget>(window))
         store.write(dock->objectName(), Kind::ToolWindow, PlaceOfDock(window, *dock));
 }

@@ -155,8 +155,3 @@ QString LanguageNames::decodeAnsi(const QByteArray& bytes, int languageId)
         return QString::fromLatin1(bytes);
     return QString(reinterpret_cast<const QChar*>(buffer.data()), length);
 }
-
-int SystemDefaultLanguageId()
-{
-    return LanguageNames::systemDefaultLanguageId();
-}

@@ -32,6 +32,3 @@ public:
     // 8-bit text of that code page.
     static QString decodeAnsi(const QByteArray& bytes, int languageId);
 };
-
-// The language the user's system is set to, for the first start.
-int SystemDefaultLanguageId();

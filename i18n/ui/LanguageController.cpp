@@ -78,9 +78,9 @@ LanguageController::LanguageController(QWidget* window, QString section, QString
     collectObject(window);
     for (QObject* child : window->children())
         collect(child);
-    Retranslate();
+    retranslate();
     connect(&LanguageManager::instance(), &LanguageManager::languageChanged, this,
-            &LanguageController::Retranslate);
+            &LanguageController::retranslate);
 }
 
 LanguageController* LanguageController::of(const QWidget* window)
@@ -173,7 +173,7 @@ QStringList LanguageController::MissingIn(const LanguageFile& file) const
     return missing;
 }
 
-void LanguageController::Retranslate()
+void LanguageController::retranslate()
 {
     const LanguageManager& languages = LanguageManager::instance();
     for (Text& text : m_texts) {

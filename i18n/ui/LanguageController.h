@@ -43,7 +43,7 @@ public:
     QStringList MissingIn(const LanguageFile& file) const;
 
     // Shows the texts of the language in force.
-    void Retranslate();
+    void retranslate();
 
     // The controller of a window, when it has one.
     static LanguageController* of(const QWidget* window);

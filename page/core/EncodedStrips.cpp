@@ -26,7 +26,7 @@ bool writeStrips(TIFF* tiff, const EncodedStrips& page)
            WriteRawStrips(tiff, page.strips()) && TIFFWriteDirectory(tiff) == 1;
 }
 
-QImage blankPage(int width, int height)
+QImage whiteMonoImage(int width, int height)
 {
     QImage image(width, height, QImage::Format_Mono);
     if (!image.isNull())
@@ -36,7 +36,7 @@ QImage blankPage(int width, int height)
 
 QImage readRows(TIFF* tiff, int width, int height)
 {
-    QImage image = blankPage(width, height);
+    QImage image = whiteMonoImage(width, height);
     if (image.isNull())
         return image;
     for (int row = 0; row < height; ++row) {
@@ -80,7 +80,7 @@ bool EncodedStrips::isCodedCleanly() const
 
 QImage EncodedStrips::decodeStrictly() const
 {
-    QImage image = blankPage(m_width, m_height);
+    QImage image = whiteMonoImage(m_width, m_height);
     if (image.isNull())
         return image;
     int row = 0;

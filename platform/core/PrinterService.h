@@ -14,8 +14,8 @@ public:
 
     virtual QStringList printerNames() const = 0;
     // Empty when no printer is installed.
-    virtual QString currentPrinterName() const = 0;
-    virtual void selectPrinter(const QString& name) = 0;
+    virtual QString currentName() const = 0;
+    virtual void makeCurrent(const QString& name) = 0;
 
 protected:
     PrinterService() = default;

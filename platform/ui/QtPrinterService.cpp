@@ -5,14 +5,14 @@ QStringList QtPrinterService::printerNames() const
     return QPrinterInfo::availablePrinterNames();
 }
 
-QString QtPrinterService::currentPrinterName() const
+QString QtPrinterService::currentName() const
 {
     if (!m_current)
         m_current = QPrinterInfo::defaultPrinterName();
     return *m_current;
 }
 
-void QtPrinterService::selectPrinter(const QString& name)
+void QtPrinterService::makeCurrent(const QString& name)
 {
     if (printerNames().contains(name, Qt::CaseSensitive))
         m_current = name;
@@ -20,5 +20,5 @@ void QtPrinterService::selectPrinter(const QString& name)
 
 QPrinterInfo QtPrinterService::currentPrinter() const
 {
-    return QPrinterInfo::printerInfo(currentPrinterName());
+    return QPrinterInfo::printerInfo(currentName());
 }

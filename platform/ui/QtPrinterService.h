@@ -13,8 +13,8 @@ class QtPrinterService : public PrinterService
 {
 public:
     QStringList printerNames() const override;
-    QString currentPrinterName() const override;
-    void selectPrinter(const QString& name) override;
+    QString currentName() const override;
+    void makeCurrent(const QString& name) override;
 
     // The current printer, for printing a copy of a sent fax; null when
     // no printer is installed.

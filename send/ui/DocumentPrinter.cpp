@@ -41,7 +41,7 @@ QString DocumentPrinter::noPrinterText()
 QString DocumentPrinter::startPrinterName() const
 {
     // A system without a default printer still prints on the first it lists.
-    const QString current = m_printers->currentPrinterName();
+    const QString current = m_printers->currentName();
     return current.isEmpty() ? m_printers->printerNames().value(0) : current;
 }
 
@@ -58,7 +58,7 @@ bool DocumentPrinter::print(const std::vector<Page>& pages, const QString& jobTi
     const bool printed = m_dialog->exec(
         printer, [&pages](QPrinter* device) { paintPages(*device, pages); }, caption, parent);
     if (printed && !printer.printerName().isEmpty())
-        m_printers->selectPrinter(printer.printerName());
+        m_printers->makeCurrent(printer.printerName());
     return printed;
 }
 

@@ -25,7 +25,7 @@ const QString kFaxImageExtension = QStringLiteral(".tif");
 
 // The path with its last extension replaced by ".tif" (or ".tif" added), in
 // the same folder and in the same relative or absolute form.
-QString withFaxImageExtension(const QString& path)
+QString faxImagePathFor(const QString& path)
 {
     const int slash =
         int(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))));
@@ -82,9 +82,9 @@ void SendFaxCommand::acSendFaxExecute()
         return;
     if (!m_host.ApplyPageChanges())
         return;
-    if (!writeFaxImage())
+    if (!makeFaxImage())
         return;
-    switch (m_host.settings().EMailSendMethod) {
+    switch (m_host.Settings().EMailSendMethod) {
     case RelayInternal:
         return startInternalRelay(additional);
     case RelayMessageFile:
@@ -108,7 +108,7 @@ bool SendFaxCommand::checkFaxNumber(const AdditionalParameters& additional)
 
 bool SendFaxCommand::checkAddresses(const AdditionalParameters& additional)
 {
-    const int relay = m_host.settings().EMailSendMethod;
+    const int relay = m_host.Settings().EMailSendMethod;
     // An unknown relay sends nothing, so there is nothing to refuse.
     if (relay != RelayInternal && relay != RelayMessageFile && relay != RelayMailClient)
         return true;
@@ -119,11 +119,11 @@ bool SendFaxCommand::checkAddresses(const AdditionalParameters& additional)
     return usable.ok();
 }
 
-bool SendFaxCommand::writeFaxImage()
+bool SendFaxCommand::makeFaxImage()
 {
-    const QString path = withFaxImageExtension(m_host.documentFile());
+    const QString path = faxImagePathFor(m_host.documentFile());
     m_host.setDocumentFile(path);
-    const TIni& settings = m_host.settings();
+    const TIni& settings = m_host.Settings();
     // The output resolution is a matter of the fax image alone: the document
     // keeps its pages as they are, also for a later attempt after a failure.
     const Status written = WriteFaxImage(m_host.pages().pages(), path,
@@ -139,7 +139,7 @@ bool SendFaxCommand::writeFaxImage()
 
 FaxRequest::Source SendFaxCommand::requestSource(const AdditionalParameters& additional) const
 {
-    FaxRequest::Source source = FaxRequest::Source::fromIni(m_host.settings());
+    FaxRequest::Source source = FaxRequest::Source::fromIni(m_host.Settings());
     source.languageId = quint16(m_host.languageInForce());
     source.hostName = DefaultGreetingName(*m_identity);
     source.gatewayAddress = m_gatewayAddress;
@@ -159,7 +159,7 @@ FaxRequest SendFaxCommand::composeRequest(const AdditionalParameters& additional
 
 void SendFaxCommand::startInternalRelay(const AdditionalParameters& additional)
 {
-    const TIni& settings = m_host.settings();
+    const TIni& settings = m_host.Settings();
     const FaxRequest request = composeRequest(additional);
 
     m_running = true;
@@ -247,7 +247,7 @@ void SendFaxCommand::onProgressClosed()
 
 void SendFaxCommand::beginSuccessPath()
 {
-    m_host.settings().AddFaxNumberToHistory(m_host.faxNumberText());
+    m_host.Settings().AddFaxNumberToHistory(m_host.faxNumberText());
     m_successWait.start();
 }
 

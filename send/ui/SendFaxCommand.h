@@ -71,7 +71,7 @@ signals:
 private:
     bool checkFaxNumber(const AdditionalParameters& additional);
     bool checkAddresses(const AdditionalParameters& additional);
-    bool writeFaxImage();
+    bool makeFaxImage();
     FaxRequest::Source requestSource(const AdditionalParameters& additional) const;
     FaxRequest composeRequest(const AdditionalParameters& additional);
     void startInternalRelay(const AdditionalParameters& additional);

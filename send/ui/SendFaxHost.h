@@ -36,7 +36,7 @@ public:
     virtual void closeWindow() = 0;
     // FSent: the editor deletes the fax image when it goes with this set.
     virtual void setSent(bool sent) = 0;
-    virtual TIni& settings() = 0;
+    virtual TIni& Settings() = 0;
     // Writes the settings file.
     virtual void SaveSettings() = 0;
     virtual Prompter& prompter() = 0;

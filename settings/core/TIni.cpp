@@ -331,13 +331,13 @@ QString TIni::CurrentPrinterName() const
 {
     if (m_printers == nullptr || m_printers->printerNames().isEmpty())
         return QString();
-    return m_printers->currentPrinterName();
+    return m_printers->currentName();
 }
 
 void TIni::SelectPrinter(const QString& name)
 {
     if (m_printers != nullptr && m_printers->printerNames().contains(name, Qt::CaseSensitive))
-        m_printers->selectPrinter(name);
+        m_printers->makeCurrent(name);
 }
 
 void TIni::SelectStoredPrinter(const QString& name)

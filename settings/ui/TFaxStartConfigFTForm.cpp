@@ -35,7 +35,7 @@ QString decodeConfiguration(const QByteArray& bytes)
 {
     if (const auto text = Utf8Text::decodeStrict(bytes))
         return *text;
-    return LanguageNames::decodeAnsi(bytes, SystemDefaultLanguageId());
+    return LanguageNames::decodeAnsi(bytes, LanguageNames::systemDefaultLanguageId());
 }
 
 } // namespace

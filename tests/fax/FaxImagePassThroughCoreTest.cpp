@@ -67,8 +67,8 @@ std::vector<Page> readAll(const QString& path, TiffDocumentReader::ReadOptions o
 }
 
 // Applies the default fax image settings and writes the pages.
-void writeFaxImage(std::vector<Page> pages, const QString& path,
-                   const FaxImageOptions& options = {})
+void writeFaxImageOrFail(std::vector<Page> pages, const QString& path,
+                         const FaxImageOptions& options = {})
 {
     ApplyFaxImageParameters(pages, options);
     const Status written = WriteFaxImage(pages, path);
@@ -92,7 +92,7 @@ TEST_F(FaxImagePassThroughTest, UnchangedG4PagesKeepTheirStripsAndPixels)
     const std::vector<Page> pages = readAll(file("in.tif"));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NE(pages[0].encodedStrips(), nullptr);
-    writeFaxImage(pages, file("out.tif"));
+    writeFaxImageOrFail(pages, file("out.tif"));
 
     const std::vector<StoredPage> in = storedPages(file("in.tif"));
     const std::vector<StoredPage> out = storedPages(file("out.tif"));
@@ -139,7 +139,7 @@ TEST_P(G4StorageTest, PassesStripsThroughOnlyWhereTheyFitAndKeepsEveryPixel)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].encodedStrips() != nullptr, c.keepsStrips);
     EXPECT_TRUE(samePixels(pages[0].image(), image));
-    writeFaxImage(pages, file("out.tif"));
+    writeFaxImageOrFail(pages, file("out.tif"));
 
     const std::vector<StoredPage> out = storedPages(file("out.tif"));
     ASSERT_EQ(out.size(), 1u);
@@ -323,7 +323,7 @@ TEST_F(FaxImagePassThroughTest, AStripCutShortIsEncodedAfreshFromWhatThePageShow
     const std::vector<Page> pages = readAll(file("cut.tif"));
     ASSERT_EQ(pages.size(), 1u);
     const QImage shown = pages[0].image();
-    writeFaxImage(pages, file("out.tif"));
+    writeFaxImageOrFail(pages, file("out.tif"));
 
     EXPECT_NE(storedPages(file("out.tif")).at(0).strips, storedPages(file("cut.tif")).at(0).strips);
     const std::vector<Page> back = readAll(file("out.tif"));

@@ -259,7 +259,7 @@ TEST(LanguageNamesTest, LocalesAndCodePages)
     EXPECT_EQ(LanguageNames::languageIdOfLocale("ru_RU"), 1049);
     EXPECT_EQ(LanguageNames::languageIdOfLocale("de_DE"), 1031);
     EXPECT_EQ(LanguageNames::languageIdOfLocale("en_US"), 1033);
-    EXPECT_GT(SystemDefaultLanguageId(), 0);
+    EXPECT_GT(LanguageNames::systemDefaultLanguageId(), 0);
     EXPECT_EQ(LanguageNames::ansiCodePage(1049), "windows-1251");
     EXPECT_EQ(LanguageNames::ansiCodePage(1058), "windows-1251"); // Ukrainian
     EXPECT_EQ(LanguageNames::ansiCodePage(1045), "windows-1250"); // Polish

@@ -125,10 +125,10 @@ TEST_F(PrintCupsTest, OneJobOfBothPagesOnThePrinterTheSettingsName)
     const std::vector<printtest::JobTitleCase> cases = printtest::JobTitleCases();
     QtPrinterService printers;
     ASSERT_TRUE(printers.printerNames().contains(kPdfPrinter));
-    ASSERT_EQ(printers.currentPrinterName(), kOtherPrinter);
+    ASSERT_EQ(printers.currentName(), kOtherPrinter);
     TIni settings(&printers);
     settings.LoadFromStrings({QStringLiteral("[Common]"), "DefaultPrinter=" + kPdfPrinter});
-    ASSERT_EQ(printers.currentPrinterName(), kPdfPrinter);
+    ASSERT_EQ(printers.currentName(), kPdfPrinter);
     TFaxEditForm& editor = openDocument(printers, {});
 
     for (const printtest::JobTitleCase& c : cases) {
@@ -154,7 +154,7 @@ TEST_F(PrintCupsTest, OneJobOfBothPagesOnThePrinterTheSettingsName)
 TEST_F(PrintCupsTest, APrinterChosenInTheDialogGetsTheJobAndBecomesCurrent)
 {
     QtPrinterService printers;
-    ASSERT_EQ(printers.currentPrinterName(), kOtherPrinter);
+    ASSERT_EQ(printers.currentName(), kOtherPrinter);
     TFaxEditForm& editor =
         openDocument(printers, {AnsweringPrintDialog::Answer::Print, kPdfPrinter, {}});
     editor.cbFaxNumber()->setEditText(QStringLiteral("555 (chosen)"));
@@ -169,7 +169,7 @@ TEST_F(PrintCupsTest, APrinterChosenInTheDialogGetsTheJobAndBecomesCurrent)
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs.front().printer, kPdfPrinter);
     EXPECT_EQ(jobs.front().title, QStringLiteral("Quillon - 555 (chosen)"));
-    EXPECT_EQ(printers.currentPrinterName(), kPdfPrinter);
+    EXPECT_EQ(printers.currentName(), kPdfPrinter);
 }
 
 // The whole way a user goes: the preview dialog shows both pages, its Print

@@ -58,8 +58,8 @@ public:
         m_current = m_names.value(0);
     }
     QStringList printerNames() const override { return m_names; }
-    QString currentPrinterName() const override { return m_current; }
-    void selectPrinter(const QString& name) override
+    QString currentName() const override { return m_current; }
+    void makeCurrent(const QString& name) override
     {
         if (m_names.contains(name))
             m_current = name;

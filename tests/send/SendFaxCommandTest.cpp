@@ -47,7 +47,7 @@ public:
     void showWindow() override { visible = true; }
     void closeWindow() override { closed = true; }
     void setSent(bool value) override { sent = value; }
-    TIni& settings() override { return ini; }
+    TIni& Settings() override { return ini; }
     void SaveSettings() override { ++saveCount; }
     Prompter& prompter() override { return prompts; }
     AdditionalParameters additionalParameters() const override { return additional; }

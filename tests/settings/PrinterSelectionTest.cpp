@@ -25,8 +25,8 @@ public:
             m_current = m_names.first();
     }
     QStringList printerNames() const override { return m_names; }
-    QString currentPrinterName() const override { return m_current; }
-    void selectPrinter(const QString& name) override { m_current = name; }
+    QString currentName() const override { return m_current; }
+    void makeCurrent(const QString& name) override { m_current = name; }
 
 private:
     QStringList m_names;
@@ -42,7 +42,7 @@ QString currentAfterReading(const char* storedName)
     TIni ini(&printers);
     ini.LoadFromStrings(
         {QStringLiteral("[Common]"), QStringLiteral("DefaultPrinter=") + storedName});
-    return printers.currentPrinterName();
+    return printers.currentName();
 }
 
 TEST(PrinterSelection, StoredNameMustMatchExactly)
@@ -112,10 +112,10 @@ TEST(QtPrinterService, FollowsTheSystemList)
 {
     QtPrinterService printers;
     EXPECT_EQ(printers.printerNames(), QPrinterInfo::availablePrinterNames());
-    EXPECT_EQ(printers.currentPrinterName(), QPrinterInfo::defaultPrinterName());
-    const QString before = printers.currentPrinterName();
-    printers.selectPrinter(QStringLiteral("No Such Printer On This Machine"));
-    EXPECT_EQ(printers.currentPrinterName(), before);
+    EXPECT_EQ(printers.currentName(), QPrinterInfo::defaultPrinterName());
+    const QString before = printers.currentName();
+    printers.makeCurrent(QStringLiteral("No Such Printer On This Machine"));
+    EXPECT_EQ(printers.currentName(), before);
 }
 
 } // namespace
