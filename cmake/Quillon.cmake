@@ -56,9 +56,8 @@ endfunction()
 function(_quillon_include_root target folder part visibility)
   set(root ${CMAKE_BINARY_DIR}/include-roots/${folder}-${part})
   file(MAKE_DIRECTORY ${root}/${folder})
-  if(NOT EXISTS ${root}/${folder}/${part})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${part} ${root}/${folder}/${part} SYMBOLIC)
-  endif()
+  # Made anew at every configure, so that it follows a source tree that moved.
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${part} ${root}/${folder}/${part} SYMBOLIC)
   target_include_directories(${target} ${visibility} ${root})
 endfunction()
 
